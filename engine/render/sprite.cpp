@@ -1,0 +1,11 @@
+#include "engine/render/sprite.hpp"
+
+namespace eng {
+
+std::shared_ptr<Sprite> Sprite::fromTexture(std::shared_ptr<Texture> texture) {
+    if (!texture) return nullptr;
+    Rect r{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+    return std::make_shared<Sprite>(std::move(texture), r, Vec2{0.5f, 0.5f});
+}
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+#include "engine/render/texture.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+Rgba8 toRgba8(Color c) {
+    auto q = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return {q(c.r), q(c.g), q(c.b), q(c.a)};
+}
+
+Color toColor(Rgba8 p) {
+    return {static_cast<float>(p.r) / 255.0f, static_cast<float>(p.g) / 255.0f,
+            static_cast<float>(p.b) / 255.0f, static_cast<float>(p.a) / 255.0f};
+}
+
+Texture::Texture(int width, int height, Color fill)
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), toRgba8(fill)) {}
+
+Rgba8 Texture::pixel(int x, int y) const {
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+}
+
+void Texture::setPixel(int x, int y, Rgba8 p) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = p;
+}
+
+Color Texture::sample(float u, float v) const {
+    float fx = std::clamp(u, 0.0f, 1.0f) * static_cast<float>(width_) - 0.5f;
+    float fy = std::clamp(v, 0.0f, 1.0f) * static_cast<float>(height_) - 0.5f;
+    int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+    Color a = lerp(toColor(pixel(x0, y0)), toColor(pixel(x0 + 1, y0)), tx);
+    Color b = lerp(toColor(pixel(x0, y0 + 1)), toColor(pixel(x0 + 1, y0 + 1)), tx);
+    return lerp(a, b, ty);
+}
+
+}  // namespace eng

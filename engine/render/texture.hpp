@@ -1,0 +1,55 @@
+#pragma once
+// A texture: RGBA8 pixels in memory plus a size. Row 0 is the bottom row (y up, like the
+// screen and like OpenGL's texture space). The renderer uploads it to the GPU on first
+// use and again whenever `version` moves.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/color.hpp"
+#include "engine/io/resources.hpp"
+
+namespace eng {
+
+enum class FilterMode : std::uint8_t { Point, Bilinear, Trilinear };
+enum class WrapMode : std::uint8_t { Clamp, Repeat };
+
+struct Rgba8 {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Rgba8&) const = default;
+};
+
+Rgba8 toRgba8(Color c);
+Color toColor(Rgba8 p);
+
+class Texture : public Resource {
+public:
+    Texture(int width, int height, Color fill = Color::clear());
+    static std::shared_ptr<Texture> create(int width, int height, Color fill = Color::clear()) {
+        return std::make_shared<Texture>(width, height, fill);
+    }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<Rgba8>& pixels() const { return pixels_; }
+    // Write access; call markChanged() when done so the GPU copy is refreshed.
+    std::vector<Rgba8>& mutablePixels() { return pixels_; }
+    void markChanged() { ++version_; }
+    std::uint64_t version() const { return version_; }
+
+    Rgba8 pixel(int x, int y) const;  // clamped to the edges
+    void setPixel(int x, int y, Rgba8 p);
+    Color sample(float u, float v) const;  // bilinear, clamped; u, v in 0..1
+
+    FilterMode filter = FilterMode::Trilinear;
+    WrapMode wrap = WrapMode::Clamp;
+    std::string name;
+
+private:
+    int width_;
+    int height_;
+    std::vector<Rgba8> pixels_;
+    std::uint64_t version_ = 1;
+};
+
+}  // namespace eng
