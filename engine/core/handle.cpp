@@ -2,43 +2,25 @@
 
 namespace eng {
 
-std::vector<HandleTable::Entry>& HandleTable::slots() {
-    static std::vector<Entry> s = [] {
-        std::vector<Entry> v;
-        v.reserve(4096);
-        return v;
-    }();
-    return s;
-}
-
-std::vector<std::uint32_t>& HandleTable::freeList() {
-    static std::vector<std::uint32_t> f = [] {
-        std::vector<std::uint32_t> v;
-        v.reserve(4096);
-        return v;
-    }();
-    return f;
-}
-
 std::uint32_t HandleTable::acquire(Handled* target) {
-    auto& s = slots();
-    auto& f = freeList();
-    if (!f.empty()) {
-        std::uint32_t slot = f.back();
-        f.pop_back();
-        s[slot].target = target;
+    if (!free_.empty()) {
+        std::uint32_t slot = free_.back();
+        free_.pop_back();
+        slots_[slot].target = target;
         return slot;
     }
-    s.push_back({target, 1});
-    return static_cast<std::uint32_t>(s.size() - 1);
+    if (slots_.capacity() == 0) slots_.reserve(4096);
+    slots_.push_back({target, 1});
+    return static_cast<std::uint32_t>(slots_.size() - 1);
 }
 
 void HandleTable::release(std::uint32_t slot) {
-    Entry& e = slots()[slot];
+    Entry& e = slots_[slot];
     e.target = nullptr;
     // A new generation ends every Ref to the old one; 0 is reserved for the empty Ref.
     if (++e.generation == 0) e.generation = 1;
-    freeList().push_back(slot);
+    if (free_.capacity() == 0) free_.reserve(4096);
+    free_.push_back(slot);
 }
 
 }  // namespace eng

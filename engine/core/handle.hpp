@@ -16,20 +16,20 @@ public:
     static std::uint32_t acquire(Handled* target);
     static void release(std::uint32_t slot);
     static Handled* resolve(std::uint32_t slot, std::uint32_t generation) {
-        const auto& s = slots();
-        if (slot >= s.size()) return nullptr;
-        const Entry& e = s[slot];
+        if (slot >= slots_.size()) return nullptr;
+        const Entry& e = slots_[slot];
         return e.generation == generation ? e.target : nullptr;
     }
-    static std::uint32_t generation(std::uint32_t slot) { return slots()[slot].generation; }
+    static std::uint32_t generation(std::uint32_t slot) { return slots_[slot].generation; }
 
 private:
     struct Entry {
         Handled* target = nullptr;
         std::uint32_t generation = 1;
     };
-    static std::vector<Entry>& slots();
-    static std::vector<std::uint32_t>& freeList();
+    // Process-wide and main-thread only, like everything that touches objects.
+    static inline std::vector<Entry> slots_;
+    static inline std::vector<std::uint32_t> free_;
 };
 
 // Base of everything a Ref can point to (objects and components).

@@ -25,15 +25,15 @@ void Transform::ensureWorld() const {
         parent_->ensureWorld();
         worldRotation_ = (parent_->worldRotation_ * localRotation_).normalized();
         worldScale_ = scale(parent_->worldScale_, localScale_);
-        world_ = parent_->world_ * Mat4::trs(localPosition_, localRotation_, localScale_);
-        worldPosition_ = world_.translation();
+        worldPosition_ = parent_->worldPosition_ +
+                         parent_->worldRotation_ * scale(parent_->worldScale_, localPosition_);
     } else {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
         worldPosition_ = localPosition_;
-        world_ = Mat4::trs(localPosition_, localRotation_, localScale_);
     }
     dirty_ = false;
+    matrixDirty_ = true;
 }
 
 void Transform::setLocalPosition(Vec3 p) {
@@ -75,6 +75,13 @@ Vec3 Transform::lossyScale() const {
 
 const Mat4& Transform::localToWorldMatrix() const {
     ensureWorld();
+    if (matrixDirty_) {
+        // Built from the parent's matrix so a rotated, non-uniformly scaled parent's shear
+        // is kept exactly.
+        Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
+        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        matrixDirty_ = false;
+    }
     return world_;
 }
 

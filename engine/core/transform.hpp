@@ -94,6 +94,7 @@ private:
     Vec3 localScale_{1, 1, 1};
 
     mutable bool dirty_ = true;
+    mutable bool matrixDirty_ = true;
     mutable Mat4 world_{};
     mutable Vec3 worldPosition_{};
     mutable Quat worldRotation_{};

@@ -69,6 +69,10 @@ TEST_F(Transforms, ChildWorldPlacementUnderAMovedRotatedScaledParent) {
     basket.transform().setLocalPosition({0.5f, 0, 0});
     expectNear(ring.transform().position(), {0.5f + 4, 2, 0});
 
+    // The matrix and the cached world values agree.
+    expectNear(ring.transform().localToWorldMatrix().transformPoint({0, 0, 0}), ring.transform().position());
+    expectNear(basket.transform().transformPoint({1, 0, 0}), {0.5f, 0, -2});
+
     ring.transform().setPosition({0, 0, 0});
     expectNear(ring.transform().position(), {0, 0, 0});
     expectNear(ring.transform().localPosition(), {0, 0, -0.25f});
