@@ -1,0 +1,72 @@
+#include "app/game_app.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/io/sqlite_prefs.hpp"
+#include "game/build_info.hpp"
+#include "game/scenes/scene_list.hpp"
+
+namespace hoop::app {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path findAssets(const AppOptions& o) {
+    if (!o.assetsDir.empty()) return o.assetsDir;
+    std::error_code ec;
+    if (fs::is_directory("assets", ec)) return "assets";
+    return HR_DEFAULT_ASSETS_DIR;  // the source tree this binary was built from
+}
+
+std::uint64_t clockSeed() {
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// Headless runs stop after this many frames unless told otherwise: one minute of play.
+constexpr int kDefaultHeadlessFrames = 60 * 60;
+
+}  // namespace
+
+int runGame(const AppOptions& options) {
+    fs::path dataDir = options.dataDir.empty() ? eng::defaultDataDir() : fs::path(options.dataDir);
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (!eng::log::openFile((dataDir / "hooprush.log").string()))
+        eng::log::warningf("cannot write the log file in %s; logging to standard error only",
+                           dataDir.string().c_str());
+
+    eng::EngineConfig config;
+    config.assetsDir = findAssets(options);
+    config.seed = options.seed.value_or(clockSeed());
+    config.platform = options.platform;
+    eng::Engine engine(config);
+    if (!engine.resources().checkAssetsDir()) return 2;
+    engine.setPrefs(eng::openPrefStore(dataDir));
+
+    registerScenes(engine);
+    std::string first = options.scene.empty() ? engine.sceneNames().front() : options.scene;
+    if (!engine.hasScene(first)) {
+        eng::log::errorf("no scene named \"%s\"; the scenes are:", first.c_str());
+        for (const auto& n : engine.sceneNames()) eng::log::errorf("  %s", n.c_str());
+        return 2;
+    }
+    eng::log::infof("%s %s: seed %llu, platform %s, saved progress in %s", gameTitle(), gameVersion(),
+                    static_cast<unsigned long long>(config.seed), eng::platformName(config.platform),
+                    engine.prefs().location().c_str());
+    engine.loadSceneNow(first);
+
+    if (!options.headless)
+        eng::log::info("this build has no window yet: running headless (add --headless to silence this)");
+    int frames = options.frames >= 0 ? options.frames : kDefaultHeadlessFrames;
+    engine.runFrames(frames);
+    eng::log::infof("ran %llu frames (%.1f s of game time) in scene \"%s\"",
+                    static_cast<unsigned long long>(engine.time().frameCount()),
+                    static_cast<double>(engine.time().time()), engine.activeSceneName().c_str());
+    return 0;
+}
+
+}  // namespace hoop::app

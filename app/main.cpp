@@ -1,0 +1,19 @@
+// hooprush: the game's entry point.
+#include <iostream>
+
+#include "app/game_app.hpp"
+#include "app/options.hpp"
+#include "app/prefs_command.hpp"
+#include "engine/io/sqlite_prefs.hpp"
+
+int main(int argc, char** argv) {
+    hoop::app::AppOptions options;
+    int rc = hoop::app::parseOptions(argc, argv, options, std::cout, std::cerr);
+    if (rc >= 0) return rc;
+    if (options.prefsCommand) {
+        auto dir = options.dataDir.empty() ? eng::defaultDataDir() : std::filesystem::path(options.dataDir);
+        auto store = eng::openPrefStore(dir);
+        return hoop::app::runPrefsCommand(*store, options.prefsArgs, std::cout, std::cerr);
+    }
+    return hoop::app::runGame(options);
+}

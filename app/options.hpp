@@ -1,0 +1,31 @@
+#pragma once
+// The command line of `hooprush`.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/platform.hpp"
+
+namespace hoop::app {
+
+struct AppOptions {
+    bool headless = false;
+    int frames = -1;  // -1: until the window closes (headless: see the README)
+    std::optional<std::uint64_t> seed;
+    std::string dataDir;  // empty: $XDG_DATA_HOME/hoop-rush
+    eng::RuntimePlatform platform = eng::RuntimePlatform::Android;
+    std::string scene;      // empty: the first scene of the build
+    std::string assetsDir;  // empty: found next to the build
+    // `hooprush prefs ...`
+    bool prefsCommand = false;
+    std::vector<std::string> prefsArgs;
+};
+
+// Parses argv. Returns -1 when the game should go on, otherwise the exit code to end
+// with: 0 after --help / --version, 2 after a bad argument (with a clear message on err).
+int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostream& outStream,
+                 std::ostream& errStream);
+
+}  // namespace hoop::app
