@@ -103,11 +103,12 @@ Color tiger(const BallLook& l, Vec3 d, [[maybe_unused]] eng::Vec2 uv) {
 
 // A beach ball: six coloured gores around the poles, white caps.
 Color beach(const BallLook& l, Vec3 d, [[maybe_unused]] eng::Vec2 uv) {
-    int gore = static_cast<int>(std::floor(uv.x * 6)) % 6;
+    // Half a gore turned, so the wrap line of the texture runs down the middle of one.
+    int gore = static_cast<int>(std::floor(uv.x * 6 + 0.5f)) % 6;
     const Color gores[6] = {l.second, l.base, l.third, l.base, l.seam, l.base};
     Color c = gores[gore];
     if (std::fabs(d.y) > 0.9f) c = l.base;
-    float edge = std::fabs(fract(uv.x * 6 + 0.5f) - 0.5f) * 6.2832f / 6.0f;
+    float edge = std::fabs(fract(uv.x * 6) - 0.5f) * 6.2832f / 6.0f;
     c = shade(c, 1 - 0.25f * line(edge * std::sqrt(1 - d.y * d.y), 0.004f, 0.006f));
     return shade(c, 0.97f + 0.04f * pebble(d, 26));
 }

@@ -43,7 +43,6 @@ inline constexpr Color kBeachRed = Color::hex(0xE63B2E);
 inline constexpr Color kBeachYellow = Color::hex(0xF7C83A);
 inline constexpr Color kBeachBlue = Color::hex(0x2F7FD6);
 inline constexpr Color kBeachWhite = Color::hex(0xFAFAF5);
-inline constexpr Color kBeachGreen = Color::hex(0x3DB56B);
 inline constexpr Color kTigerOrange = Color::hex(0xE8862A);
 inline constexpr Color kTigerBlack = Color::hex(0x1A1410);
 inline constexpr Color kMarbleWhite = Color::hex(0xEDEBE6);
