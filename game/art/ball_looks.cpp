@@ -15,8 +15,7 @@ constexpr eng::Color glow(eng::Color c, float strength) {
 
 // Ordered by price in the store: the plain looks first, the precious and glowing last.
 constexpr std::array<BallLook, kBallLookCount> kLooks{{
-    // id  name              pattern      base             second          third          seam spec
-    // shine rim
+    // id, name, pattern, base, second, third, seam, specular, shininess, rim light[, emission]
     {1, "ball_classic", P::Classic, kBallOrange, kBallOrange, kBallOrange, kSeamBlack, 0.20f, 16,
      0.15f},
     {2, "ball_retro", P::Retro, kRetroWhite, kRetroRed, kRetroBlue, kSeamBlack, 0.25f, 20, 0.15f},

@@ -11,7 +11,8 @@ using F = FloorPattern;
 using S = BackdropScene;
 
 constexpr std::array<CourtLook, kBallLookCount> kCourts{{
-    // floor                                         trim                         backdrop
+    // floor: name, pattern, tint, specular, shininess; trim: name, colour, specular;
+    // backdrop: name, scene, sky, horizon, accent[, rainbow]
     {"court_maple", F::Planks, kMaple, 0.35f, 28, "trim_navy", kNavy, 0.35f, "arena_blue", S::Arena,
      kArenaDark, kArenaBlue, kSpotWhite},
     {"court_warm", F::Planks, kWarmWood, 0.35f, 28, "trim_red", kTrimRed, 0.35f, "arena_retro",

@@ -159,8 +159,9 @@ const std::shared_ptr<eng::Material>& TalGameConfig::GetBallMaterial() {
     int id = GetInUsingBall();
     if (id >= 1 && static_cast<size_t>(id) <= ballMaterials.size())
         return ballMaterials[static_cast<size_t>(id - 1)];
+    if (ballMaterials.empty()) return kNone;  // a service built without looks: nothing to show
     warnBadBallInUse(id, "material");
-    return ballMaterials.empty() ? kNone : ballMaterials.front();
+    return ballMaterials.front();
 }
 
 const BallConfig* TalGameConfig::looksRow() {

@@ -79,7 +79,7 @@ public:
 
     // ---- the looks of the ball in use
     // ballMaterials[GetInUsingBall() - 1]. An id outside ballMaterials (a damaged save)
-    // shows ball 1's material instead, with one warning; null when there are none.
+    // shows ball 1's material instead, with one warning; null when ballMaterials is empty.
     const std::shared_ptr<eng::Material>& GetBallMaterial();
     // Slot 0: "_Grounds/Materials/<groundImage1>", slot 1: "<groundImage2>" of the ball
     // in use (none when there is no such material). Returns groundMaterials itself.

@@ -107,10 +107,13 @@ TEST_F(Looks, MissingLooksAreNone) {
     EXPECT_NE(ground[1], nullptr);
     EXPECT_EQ(config.GetGameBackground(), nullptr);
 
-    // A name of the wrong kind: a backdrop is not a material.
-    config.ballsConfig[0].groundImage2 = config.ballsConfig[0].groundImage3 = "arena_blue";
+    // A resource of the wrong kind at the path counts as none too.
+    engine.resources().add("_Grounds/Materials/a_texture", eng::Texture::create(4, 4));
+    engine.resources().add("_Grounds/Sprites/a_material", eng::Material::create("m"));
+    config.ballsConfig[0].groundImage2 = "a_texture";
+    config.ballsConfig[0].groundImage3 = "a_material";
     EXPECT_EQ(config.GetGroundMaterials()[1], nullptr);
-    EXPECT_NE(config.GetGameBackground(), nullptr);
+    EXPECT_EQ(config.GetGameBackground(), nullptr);
 }
 
 TEST_F(Looks, ServiceWithoutLooksOrTablesShowsNothing) {
