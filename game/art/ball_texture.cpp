@@ -225,13 +225,6 @@ Color ruby(const BallLook& l, Vec3 d, [[maybe_unused]] eng::Vec2 uv) {
 
 }  // namespace
 
-Vec3 spherePoint(float u, float v) {
-    float lon = u * 2 * eng::kPi;
-    float lat = (v - 0.5f) * eng::kPi;
-    float c = std::cos(lat);
-    return {c * std::sin(lon), std::sin(lat), c * std::cos(lon)};
-}
-
 eng::Vec2 sphereUV(Vec3 d) {
     float lon = std::atan2(d.x, d.z);
     if (lon < 0) lon += 2 * eng::kPi;

@@ -16,8 +16,7 @@ namespace hoop::art {
 inline constexpr int kBallTextureWidth = 256;
 inline constexpr int kBallTextureHeight = 128;
 
-// The point of the unit sphere at texture coordinates (u, v), and back.
-eng::Vec3 spherePoint(float u, float v);
+// The texture coordinates of a point of the unit sphere.
 eng::Vec2 sphereUV(eng::Vec3 direction);
 
 // Angular distance (approximately) from `d` to the nearest seam of an eight-panel
