@@ -2,11 +2,10 @@
 # Third-party headers come in as SYSTEM includes through their imported targets.
 function(hr_target_warnings target)
     target_compile_options(${target} PRIVATE
-        -Wall -Wextra -Werror -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
+        -Wall -Wextra -Werror -Wnon-virtual-dtor -Woverloaded-virtual
         -Wno-missing-field-initializers)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        # clang 14 warns on designated-initialiser idioms that g++ accepts silently.
-        target_compile_options(${target} PRIVATE -Wno-unused-private-field)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wshadow=local)
     endif()
 endfunction()
 
