@@ -10,14 +10,14 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
     int exitCode;
     std::string output;
 };
 
-Run run(const std::string& args) {
+Outcome runGame(const std::string& args) {
     std::string cmd = std::string(HOOPRUSH_BINARY) + " " + args + " 2>&1";
-    Run r{-1, {}};
+    Outcome r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
@@ -40,21 +40,21 @@ protected:
 };
 
 TEST_F(Binary, RunsHeadlessAndKeepsProgressAcrossRuns) {
-    Run set = run(data() + " prefs set Coin 25");
+    Outcome set = runGame(data() + " prefs set Coin 25");
     ASSERT_EQ(set.exitCode, 0) << set.output;
-    Run game = run(data() + " --headless --frames 30 --seed 1");
+    Outcome game = runGame(data() + " --headless --frames 30 --seed 1");
     EXPECT_EQ(game.exitCode, 0) << game.output;
-    Run get = run(data() + " prefs get Coin");
+    Outcome get = runGame(data() + " prefs get Coin");
     EXPECT_EQ(get.exitCode, 0) << get.output;
     EXPECT_NE(get.output.find("25"), std::string::npos) << get.output;
     EXPECT_TRUE(std::filesystem::exists(dir / "hooprush.log"));
 }
 
 TEST_F(Binary, UnknownSceneAndMissingAssetsExitTwo) {
-    Run scene = run(data() + " --headless --frames 1 --scene NoSuchScene");
+    Outcome scene = runGame(data() + " --headless --frames 1 --scene NoSuchScene");
     EXPECT_EQ(scene.exitCode, 2);
     EXPECT_NE(scene.output.find("NoSuchScene"), std::string::npos) << scene.output;
-    Run assets = run(data() + " --headless --frames 1 --assets " + (dir / "nowhere").string());
+    Outcome assets = runGame(data() + " --headless --frames 1 --assets " + (dir / "nowhere").string());
     EXPECT_EQ(assets.exitCode, 2);
     EXPECT_NE(assets.output.find("assets folder not found"), std::string::npos) << assets.output;
 }
