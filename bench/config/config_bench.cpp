@@ -2,11 +2,12 @@
 // (GetGroundMaterials + GetGameBackground: two ball-table lookups, three resource
 // lookups by path; target <= 1 us and no heap allocation), and the one-off start-up.
 //
-// Measured (bench preset, g++ 12 -O2, the shared 15-core CI box):
-//   BM_CourtLooksPerFrame              ~350 ns, 0 allocations per frame
-//   BM_CourtLooksPerFrameBadBallInUse  ~355 ns, 0 allocations per frame
-//   BM_BallMaterial                    ~24 ns, 0 allocations
-//   BM_ConfigStartUp                   ~90-125 ms (painting the twenty ball textures)
+// Measured (bench preset, g++ 12 -O2, a shared and noisy 15-core box; two runs):
+//   BM_CourtLooksPerFrame              340-350 ns, 0 allocations per frame
+//   BM_CourtLooksPerFrameBadBallInUse  355-460 ns, 0 allocations per frame
+//   BM_BallMaterial                    24-42 ns, 0 allocations
+//   BM_ConfigStartUp                   90-131 ms (painting the twenty ball textures)
+
 #include <benchmark/benchmark.h>
 
 #include "bench/support/alloc_counter.hpp"
