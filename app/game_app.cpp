@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/io/sqlite_prefs.hpp"
 #include "game/build_info.hpp"
+#include "game/config/table_check.hpp"
 #include "game/scenes/scene_list.hpp"
 
 namespace hoop::app {
@@ -45,6 +46,11 @@ int runGame(const AppOptions& options) {
     config.platform = options.platform;
     eng::Engine engine(config);
     if (!engine.resources().checkAssetsDir()) return 2;
+    // The game cannot run without its stage and ball tables.
+    if (auto fault = validateTables(engine.resources())) {
+        eng::log::errorf("cannot start: %s", fault->c_str());
+        return 2;
+    }
     engine.setPrefs(eng::openPrefStore(dataDir));
 
     registerScenes(engine);

@@ -40,37 +40,17 @@ std::vector<int> absentIds(const std::vector<Row>& rows, int count) {
     return absent;
 }
 
+// Only what the game cannot do without: the rows it looks up. Odd values in them (a
+// stage with no time, a ball with no picture) are the game's to handle.
 std::optional<std::string> stageFault(const std::vector<StageConfig>& rows) {
     if (auto absent = absentIds(rows, kRequiredStageCount); !absent.empty())
         return missingIds("stage", absent);
-    for (int id = 1; id <= kRequiredStageCount; ++id) {
-        const StageConfig& s = *firstWithId(rows, id);  // the row the game reads
-        std::string which = "stage id " + std::to_string(id);
-        if (s.time < 1)
-            return which + ": time is " + std::to_string(s.time) +
-                   "; a stage needs at least 1 second";
-        if (s.target < 0) return which + ": target " + std::to_string(s.target) + " is negative";
-        if (s.passReward < 0)
-            return which + ": passReward " + std::to_string(s.passReward) + " is negative";
-    }
     return std::nullopt;
 }
 
 std::optional<std::string> ballFault(const std::vector<BallConfig>& rows) {
     if (auto absent = absentIds(rows, kRequiredBallCount); !absent.empty())
         return missingIds("ball", absent);
-    for (int id = 1; id <= kRequiredBallCount; ++id) {
-        const BallConfig& b = *firstWithId(rows, id);
-        std::string which = "ball id " + std::to_string(id);
-        if (b.price < 0) return which + ": price " + std::to_string(b.price) + " is negative";
-        const std::pair<const char*, const std::string*> names[] = {
-            {"image", &b.image},
-            {"groundImage1", &b.groundImage1},
-            {"groundImage2", &b.groundImage2},
-            {"groundImage3", &b.groundImage3}};
-        for (auto [column, value] : names)
-            if (value->empty()) return which + ": " + column + " is empty";
-    }
     return std::nullopt;
 }
 

@@ -16,9 +16,7 @@ inline constexpr int kRequiredBallCount = 20;  // the store's balls 1..20
 //   "assets/Config/BallsData.json: ball id 17 is missing"
 // Checked, stage table first: the file exists and is valid JSON; its top-level member
 // ("StageData" / "BallsData") is an array; rows with ids 1..5 (stages) and 1..20 (balls)
-// exist; and the rows the game uses make sense: a stage's time is at least 1 second and
-// its target and reward are not negative, a ball's price is not negative and its picture
-// and looks are named.
+// exist.
 std::optional<std::string> validateTables(eng::Resources& resources);
 
 }  // namespace hoop

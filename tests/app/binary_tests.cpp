@@ -50,6 +50,20 @@ TEST_F(Binary, RunsHeadlessAndKeepsProgressAcrossRuns) {
     EXPECT_TRUE(std::filesystem::exists(dir / "hooprush.log"));
 }
 
+TEST_F(Binary, RefusesToStartWithoutItsTables) {
+    std::filesystem::create_directories(dir / "assets" / "Config");
+    std::filesystem::copy_file(std::string(HR_TEST_ASSETS_DIR) + "/Config/BallsData.json",
+                               dir / "assets" / "Config" / "BallsData.json");
+    {
+        std::FILE* f = std::fopen((dir / "assets" / "Config" / "StageData.json").c_str(), "w");
+        std::fputs("{\"StageData\": [\n  [1, 15, 45, 10],\n  [2, 40 45, 15]\n]}", f);
+        std::fclose(f);
+    }
+    Outcome broken = runGame(data() + " --headless --frames 1 --assets " + (dir / "assets").string());
+    EXPECT_EQ(broken.exitCode, 2);
+    EXPECT_NE(broken.output.find("StageData.json: line 3, column"), std::string::npos) << broken.output;
+}
+
 TEST_F(Binary, UnknownSceneAndMissingAssetsExitTwo) {
     Outcome scene = runGame(data() + " --headless --frames 1 --scene NoSuchScene");
     EXPECT_EQ(scene.exitCode, 2);

@@ -88,9 +88,6 @@ TEST(TableCheck, FaultsOfTheRows) {
          "stage id 3 is missing"},
         {"OnlyHigherStages", "StageData.json", R"({"StageData": [[6, 15, 45, 10]]})",
          "stage ids 1, 2, 3, 4, 5 are missing"},
-        {"StageWithoutTime", "StageData.json",
-         R"({"StageData": [[1, 15, 45, 10], [2, 40], [3, 70, 50, 20], [4, 105, 50, 25], [5, 145, 55, 30]]})",
-         "stage id 2: time is 0; a stage needs at least 1 second"},
         {"ObjectRowsReadByPosition", "StageData.json",
          R"({"StageData": [{"target": 15, "id": 1, "time": 45, "r": 10}, [2, 40, 45, 15], [3, 70, 50, 20],)"
          R"( [4, 105, 50, 25], [5, 145, 55, 30]]})",
@@ -116,13 +113,7 @@ TEST(TableCheck, FaultsOfTheBallRows) {
     };
     const Case cases[] = {
         {"MissingBall", "[17, ", "[117, ", "ball id 17 is missing"},
-        {"NegativePrice", "[4, \"ball_checker\", 200,", "[4, \"ball_checker\", -200,",
-         "ball id 4: price -200 is negative"},
-        {"UnnamedBackdrop", "\"trim_red\", \"arena_retro\"]", "\"trim_red\", \"\"]",
-         "ball id 2: groundImage3 is empty"},
-        {"ShortRow",
-         "[20, \"ball_ruby\", 4000, \"court_onyx\", \"trim_crimson\", \"space_aurora\"]",
-         "[20, \"ball_ruby\", 4000]", "ball id 20: groundImage1 is empty"},
+        {"RenumberedBall", "[20, ", "[21, ", "ball id 20 is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
