@@ -1,6 +1,5 @@
 #include "engine/audio/audio_clip.hpp"
 
-#include <atomic>
 #include <cmath>
 
 #include "engine/core/log.hpp"
@@ -88,23 +87,24 @@ std::shared_ptr<AudioClip> AudioClip::lazyInt16(std::string name, int channels, 
     clip->frames_ = frames;
     clip->serial_ = nextSerial();
     clip->generate_ = std::move(generate);
+    clip->ready_.store(false, std::memory_order_release);
     return clip;
 }
 
 void AudioClip::load() const {
-    if (!generate_) return;
-    // Take the generator out first so a generator that asks for its own clip's samples
-    // sees an empty clip instead of recursing.
-    Int16Generator generate = std::move(generate_);
-    generate_ = nullptr;
-    std::vector<std::int16_t> samples = generate();
-    std::size_t expected = frames_ * static_cast<std::size_t>(channels_);
-    if (samples.size() != expected) {
-        log::errorf("audio clip \"%s\": its generator made %zu samples instead of %zu",
-                    name_.c_str(), samples.size(), expected);
-        samples.resize(expected, 0);
-    }
-    int16_ = std::move(samples);
+    if (ready_.load(std::memory_order_acquire)) return;
+    std::call_once(loadOnce_, [this] {
+        std::vector<std::int16_t> samples = generate_();
+        generate_ = nullptr;
+        std::size_t expected = frames_ * static_cast<std::size_t>(channels_);
+        if (samples.size() != expected) {
+            log::errorf("audio clip \"%s\": its generator made %zu samples instead of %zu",
+                        name_.c_str(), samples.size(), expected);
+            samples.resize(expected, 0);
+        }
+        int16_ = std::move(samples);
+        ready_.store(true, std::memory_order_release);
+    });
 }
 
 std::span<const std::int16_t> AudioClip::samples16() const {

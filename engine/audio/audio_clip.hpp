@@ -10,10 +10,12 @@
 //
 // Clips are shared: sources hold them through std::shared_ptr, and a device keeps its copy
 // of the samples (an OpenAL buffer) for as long as the clip lives.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -54,8 +56,11 @@ public:
     std::uint64_t serial() const { return serial_; }
 
     // Whether the samples exist yet (always true for a clip that is not lazy).
-    bool loaded() const { return !generate_; }
-    // Makes the samples of a lazy clip now; nothing for a loaded one.
+    bool loaded() const { return ready_.load(std::memory_order_acquire); }
+    // Makes the samples of a lazy clip now; nothing for a loaded one. Safe to call from
+    // several threads (a start-up worker may make music while the game runs): the first
+    // call makes them, any other waits until they are made. A generator must not ask
+    // for its own clip's samples.
     void load() const;
     // The samples, interleaved; empty when the clip is of the other format. Loads first.
     std::span<const std::int16_t> samples16() const;
@@ -82,6 +87,8 @@ private:
     mutable std::vector<std::int16_t> int16_;
     mutable std::vector<float> float_;
     mutable Int16Generator generate_;
+    mutable std::once_flag loadOnce_;
+    mutable std::atomic<bool> ready_{true};
 };
 
 using ClipPtr = std::shared_ptr<AudioClip>;

@@ -35,9 +35,23 @@ eng::ClipPtr lazyTrack(const char* name, size_t frames, std::vector<std::int16_t
 
 }  // namespace
 
-const SoundBank& SoundBank::shared() {
-    static const SoundBank bank;
+SoundBank& SoundBank::shared() {
+    static SoundBank bank;
     return bank;
+}
+
+SoundBank::~SoundBank() {
+    if (musicMaker_.joinable()) musicMaker_.join();
+}
+
+void SoundBank::prepareMusicInBackground() {
+    if (musicMaker_.joinable()) return;
+    // The clips are shared with the worker; each makes its samples once, under its own
+    // once-flag, whichever thread gets there first.
+    musicMaker_ = std::thread([menu = menu_, game = game_] {
+        menu->load();
+        game->load();
+    });
 }
 
 SoundBank::SoundBank() {

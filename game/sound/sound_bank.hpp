@@ -3,11 +3,13 @@
 // is made (a few milliseconds), the two music tracks on their first play (each is a lazy
 // clip whose length is known at once).
 //
-//   const hoop::SoundBank& bank = hoop::SoundBank::shared();
+//   hoop::SoundBank& bank = hoop::SoundBank::shared();
 //   bank.fill(effectsPlayer);   // every clip field of a TalSoundController
 //   bank.fill(musicPlayer);     // bmgClips = {menu track, game track}
+//   bank.prepareMusicInBackground();  // the game at start-up: no hitch at the first play
 //
 // Scene builders normally call addSoundServices (sound_services.hpp), which does both.
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
@@ -19,10 +21,18 @@ namespace hoop {
 class SoundBank {
 public:
     // The bank of this run, made on first use.
-    static const SoundBank& shared();
+    static SoundBank& shared();
 
     // Synthesizes every effect now; the music waits for its first play.
     SoundBank();
+    ~SoundBank();
+    SoundBank(const SoundBank&) = delete;
+    SoundBank& operator=(const SoundBank&) = delete;
+
+    // Makes both music tracks on a worker thread now (at start-up, well before the menu
+    // asks for its track), so no frame waits for them. A play that comes sooner waits
+    // only for what is left. Calling it again does nothing.
+    void prepareMusicInBackground();
 
     void fill(TalSoundController& effects) const;
     void fill(TalBmgController& music) const;
@@ -48,6 +58,7 @@ private:
         readyGo_, coins_;
     eng::ClipPtr menu_, game_;
     double effectsSeconds_ = 0;
+    std::thread musicMaker_;
 };
 
 }  // namespace hoop

@@ -180,6 +180,8 @@ TEST(SoundBankMusic, TracksWaitForTheirFirstPlay) {
 }
 
 TEST(SoundBankMusic, BothTracksLoopSeamlesslyAndDiffer) {
+    // Made by the start-up worker; reading the samples waits for it.
+    SoundBank::shared().prepareMusicInBackground();
     const eng::ClipPtr& menu = bank().menuTrack();
     const eng::ClipPtr& game = bank().gameTrack();
     // A whole number of bars at the track's tempo.
