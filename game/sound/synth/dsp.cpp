@@ -49,6 +49,8 @@ void Svf::set(float cutoffHz, float q) {
 
 bool ModeBank::add(float hz, float decaySeconds, float amplitude) {
     if (count_ == kMax) return false;
+    // A partial near or past half the rate would fold back down as an unrelated whistle.
+    if (hz >= 0.45f * kSampleRate) return false;
     float r = decayFactor(decaySeconds);
     double w = kTwoPi * hz / kSampleRate;
     re_[count_] = amplitude;
@@ -72,7 +74,9 @@ SineOsc::SineOsc(float hz, float phaseTurns) {
     ci_ = static_cast<float>(std::sin(w));
 }
 
-Mode::Mode(float hz, float decaySeconds, float amplitude) : re_(amplitude) {
+Mode::Mode(float hz, float decaySeconds, float amplitude)
+    // Silent when too high for the rate (see ModeBank::add).
+    : re_(hz < 0.45f * kSampleRate ? amplitude : 0.0f) {
     float r = decayFactor(decaySeconds);
     double w = kTwoPi * hz / kSampleRate;
     cr_ = static_cast<float>(r * std::cos(w));

@@ -137,7 +137,8 @@ private:
 class ModeBank {
 public:
     static constexpr int kMax = 16;
-    // False (the mode is left out) when the bank is full.
+    // False (the mode is left out) when the bank is full or the mode is too high for
+    // the rate.
     bool add(float hz, float decaySeconds, float amplitude);
     float next() {
         float sum = 0;
