@@ -83,16 +83,6 @@ Mode::Mode(float hz, float decaySeconds, float amplitude)
     ci_ = static_cast<float>(r * std::sin(w));
 }
 
-float envelope(float t, float attack, float decaySeconds, float length, float release) {
-    if (t < 0 || t >= length) return 0;
-    float a = attack > 0 && t < attack ? t / attack : 1.0f;
-    float since = std::max(0.0f, t - attack);
-    float d = decaySeconds > 0 ? std::exp(-6.9077553f * since / decaySeconds) : 1.0f;
-    float left = length - t;
-    float r = release > 0 && left < release ? left / release : 1.0f;
-    return a * d * r;
-}
-
 Room::Room(float size, float damping, float width)
     : feedback_(0.7f + 0.28f * std::clamp(size, 0.0f, 1.0f)),
       damping_(std::clamp(damping, 0.0f, 0.95f)),
@@ -165,20 +155,6 @@ void Room::side(int which, std::span<const float> in, std::span<float> answer) {
             answer[i] = b - answer[i];
         }
         a.at = pos;
-    }
-}
-
-void Room::process(std::span<const float> in, std::span<float> left, std::span<float> right,
-                   float wet) {
-    const size_t n = std::min({in.size(), left.size(), right.size()});
-    Samples l(n), r(n);
-    side(0, in, l);
-    side(1, in, r);
-    const float mainGain = wet * (0.5f + 0.5f * width_);
-    const float crossGain = wet * (0.5f - 0.5f * width_);
-    for (size_t i = 0; i < n; ++i) {
-        left[i] += l[i] * mainGain + r[i] * crossGain;
-        right[i] += r[i] * mainGain + l[i] * crossGain;
     }
 }
 

@@ -4,7 +4,7 @@
 //
 // Everything runs on floats at one rate (kSampleRate), is deterministic (noise comes
 // from a seeded eng::Random), and costs a handful of multiplies per sample: the effects
-// are all made at start-up, so no sine or exponential is computed per sample.
+// are all made at start-up, so no libm call (sin, exp, floor) is made per sample.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -179,25 +179,17 @@ inline float decayFactor(float seconds) {
     return seconds <= 0 ? 0.0f : std::exp(-6.9077553f / (seconds * kSampleRate));
 }
 
-// Attack-hold-release shape at time t (seconds) for a sound of `length` seconds: a
-// linear rise over `attack`, an exponential fall from there, and a release to 0 over the
-// last `release` seconds.
-float envelope(float t, float attack, float decaySeconds, float length, float release);
-
 // Schroeder-style stereo room (four damped combs and two allpasses per side). Its tail
 // depends only on what went in, so loops fold it back over their start.
 class Room {
 public:
     explicit Room(float size = 0.8f, float damping = 0.35f, float width = 1.0f);
-    // Adds the room's answer to `in` (mono) into left/right, scaled by wet.
-    void process(std::span<const float> in, std::span<float> left, std::span<float> right,
-                 float wet);
-    // The same worked at half the rate (a room's answer is dark anyway): half the work,
-    // and the delay lines twice as long in time, a larger room.
+    // Adds the room's answer to `in` (mono) into left/right, scaled by wet. Worked at
+    // half the rate (a room's answer is dark anyway): half the work, and the delay lines
+    // twice as long in time, a larger room.
     void processHalfRate(std::span<const float> in, std::span<float> left, std::span<float> right,
                          float wet);
-    // One side only, for mono clips, worked at half the rate (a room's answer is dark
-    // anyway): a quarter of the work.
+    // One side only, for mono clips, also at half the rate: a quarter of the work.
     void processMono(std::span<const float> in, std::span<float> out, float wet);
 
 private:

@@ -69,7 +69,9 @@ std::vector<std::int16_t> LoopMix::mixdown(float roomSize, float roomWet, float 
         }
     }
     // The room hears one period of the loop and rings on into the tail, which is then
-    // folded back: the echo of the loop's end sounds over its start.
+    // folded back: the echo of the loop's end sounds over its start. (The room works at
+    // half the rate, so this is exact for a loop of an even number of frames, as both
+    // tracks are: 1 411 200 and 1 323 000.)
     Samples wetLeft(totalFrames_, 0.0f), wetRight(totalFrames_, 0.0f);
     Room room(roomSize, 0.4f, 1.0f);
     room.processHalfRate(send, wetLeft, wetRight, roomWet);
