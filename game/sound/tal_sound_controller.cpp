@@ -3,7 +3,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
-#include "game/sound/sound_switches.hpp"
+#include "game/config/tal_game_config.hpp"
 
 namespace hoop {
 namespace {
@@ -92,9 +92,10 @@ void TalSoundController::Resume() {
 }
 
 void TalSoundController::CheckAudioStatus() {
-    // TODO(config): TalGameConfig::s_Instance->IsAudioOn() once the configuration service
-    // is in; isAudioOn reads the same preference with the same default.
-    if (isAudioOn(engine()))
+    // Without the configuration service (a bare test object) the switch reads as its
+    // default, on.
+    TalGameConfig* config = TalGameConfig::s_Instance;
+    if (!config || config->IsAudioOn())
         Resume();
     else
         Pause();

@@ -6,7 +6,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
-#include "game/sound/sound_switches.hpp"
+#include "game/config/tal_game_config.hpp"
 #include "game/sound/tal_bmg_controller.hpp"
 #include "tests/support/audio_probe.hpp"
 #include "tests/support/scene_test.hpp"
@@ -29,6 +29,7 @@ protected:
         eng::Engine::BuildScope build(engine);
         eng::Object& keep = engine.createObject("BmgController");
         engine.dontDestroyOnLoad(keep);
+        keep.addComponent<hoop::TalGameConfig>();
         keep.addComponent<eng::AudioSource>();
         player = &keep.addComponent<TalBmgController>();
         // Each track grows louder from its beginning, so the level tells where it is.
@@ -126,12 +127,12 @@ TEST_F(MusicPlayer, WithMusicOffAtStartNothingPlaysUntilItIsSwitchedOn) {
     engine.prefs().setInt("Music", 0);
     // The callers ask the switch first: the start menu, then the game controller.
     auto startMenu = [&] {
-        if (hoop::isMusicOn(engine)) player->PlayOutGame();
+        if (hoop::TalGameConfig::s_Instance->IsBMGOn()) player->PlayOutGame();
     };
     startMenu();
     runRealSeconds(0.3);
     engine.loadSceneNow("GameScene");
-    if (hoop::isMusicOn(engine)) player->PlayInGame();
+    if (hoop::TalGameConfig::s_Instance->IsBMGOn()) player->PlayInGame();
     runRealSeconds(0.3);
     EXPECT_FALSE(out().isPlaying());
     EXPECT_TRUE(hr::test::allZero(audio.captured()));
@@ -151,7 +152,7 @@ TEST_F(MusicPlayer, TheTrackPlaysOnAcrossSceneLoads) {
     engine.loadScene("BallScene");
     step();
     ASSERT_EQ(engine.activeSceneName(), "BallScene");
-    if (hoop::isMusicOn(engine)) player->PlayOutGame();  // the menu again, from the store
+    if (hoop::TalGameConfig::s_Instance->IsBMGOn()) player->PlayOutGame();  // the menu again, from the store
     EXPECT_TRUE(out().isPlaying());
     EXPECT_EQ(out().startCount(), 1u);
     EXPECT_GT(out().time(), 0.4f);

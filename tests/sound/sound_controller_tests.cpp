@@ -4,7 +4,7 @@
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
-#include "game/sound/sound_switches.hpp"
+#include "game/config/tal_game_config.hpp"
 #include "game/sound/tal_sound_controller.hpp"
 #include "tests/support/audio_probe.hpp"
 #include "tests/support/scene_test.hpp"
@@ -24,6 +24,7 @@ protected:
         eng::Engine::BuildScope build(engine);
         eng::Object& keep = engine.createObject("SoundController");
         engine.dontDestroyOnLoad(keep);
+        keep.addComponent<hoop::TalGameConfig>();  // the switch the player reads
         keep.addComponent<eng::AudioSource>();
         player = &keep.addComponent<TalSoundController>();
         // Each clip field its own tone, so the mix tells which one sounds.
@@ -240,19 +241,6 @@ TEST(EffectsPlayerSetup, WithoutAnOutputOnItsObjectItAddsOne) {
     player.button = hr::test::toneClip("b", 440, 0.1);
     player.playButton();
     EXPECT_EQ(player.thisAudio->oneShotsPlaying(), 1);
-}
-
-TEST(SoundSwitches, ReadTheStoreWritingOnOnFirstUse) {
-    eng::Engine engine;
-    EXPECT_TRUE(hoop::isAudioOn(engine));
-    EXPECT_EQ(engine.prefs().getInt("Audio", -1), 1);
-    EXPECT_FALSE(engine.prefs().hasKey("Music"));
-    engine.prefs().setInt("Music", 0);
-    EXPECT_FALSE(hoop::isMusicOn(engine));
-    engine.prefs().setInt("Music", 7);
-    EXPECT_FALSE(hoop::isMusicOn(engine)) << "only 1 is on";
-    engine.prefs().setInt("Audio", 1);
-    EXPECT_TRUE(hoop::isAudioOn(engine));
 }
 
 }  // namespace
