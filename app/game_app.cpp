@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/sqlite_prefs.hpp"
@@ -53,6 +54,8 @@ int runGame(const AppOptions& options) {
     }
     engine.setPrefs(eng::openPrefStore(dataDir));
 
+    // Headless runs make no sound and open no device.
+    engine.addSystem<eng::AudioSystem>(options.headless ? eng::AudioMode::Null : eng::AudioMode::Device);
     registerScenes(engine);
     std::string first = options.scene.empty() ? engine.sceneNames().front() : options.scene;
     if (!engine.hasScene(first)) {

@@ -2,12 +2,14 @@
 
 #include "engine/core/engine.hpp"
 #include "game/config/game_config_setup.hpp"
+#include "game/sound/sound_services.hpp"
 
 namespace hoop {
 
 eng::Object& buildPersistentServices(eng::Engine& engine) {
     eng::Object& services = engine.createObject(kPersistentObjectName);
     addGameConfig(services);
+    addSoundServices(services);
     engine.dontDestroyOnLoad(services);
     return services;
 }
