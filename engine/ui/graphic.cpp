@@ -43,4 +43,12 @@ void Graphic::OnDisable() {
     if (auto* s = engine().system<UiEventSystem>()) s->removeGraphic(*this);
 }
 
+void RectMask::OnEnable() {
+    if (auto* s = engine().system<UiEventSystem>()) s->invalidateDrawOrder();
+}
+
+void RectMask::OnDisable() {
+    if (auto* s = engine().system<UiEventSystem>()) s->invalidateDrawOrder();
+}
+
 }  // namespace eng

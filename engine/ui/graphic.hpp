@@ -45,8 +45,12 @@ private:
     int registryIndex_ = -1;  // place in the event system's list of graphics
 };
 
-// Clips the pointer (and, for the renderer, the drawing) of everything below it to its
-// own rectangle: a scroll view's viewport.
-class RectMask : public Component {};
+// Clips the pointer (and, for the renderer, the drawing) of its object and everything
+// below it to its own rectangle: a scroll view's viewport.
+class RectMask : public Component {
+public:
+    void OnEnable() override;
+    void OnDisable() override;
+};
 
 }  // namespace eng

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/object.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/ui/ui_event_system.hpp"
 
 namespace eng {
 namespace {
@@ -53,7 +54,7 @@ void RectTransform::sync() {
 }
 
 void RectTransform::recompute() {
-    RectTransform* p = parentRect_.get();
+    RectTransform* p = parentRect_;
     Rect pr = p ? p->rect() : Rect{};
     Vec2 ps{pr.width, pr.height};
     size_ = mul(ps, anchorMax_ - anchorMin_) + sizeDelta_;
@@ -199,7 +200,7 @@ void RectTransform::setSizeWithCurrentAnchors(Axis axis, float size) {
     if (!ui::acceptFinite("rect size", size)) return;
     sync();
     int a = static_cast<int>(axis);
-    RectTransform* parent = parentRect_.get();
+    RectTransform* parent = parentRect_;
     float parentSize = parent ? axisOf(parent->size(), a) : 0.0f;
     Placement p = placement();
     setAxis(p.sizeDelta, a, size - parentSize * (axisOf(anchorMax_, a) - axisOf(anchorMin_, a)));
@@ -266,12 +267,25 @@ Rect RectTransform::rectIn(const RectTransform& other) const {
 
 RectTransform* RectTransform::parentRect() const {
     self().sync();
-    return parentRect_.get();
+    return parentRect_;
 }
 
 std::uint64_t RectTransform::rectVersion() const {
     self().sync();
     return rectVersion_;
+}
+
+void RectTransform::OnDestroy() {
+    // Children (even dying ones, whose callbacks may still read their rectangles) and
+    // the event system's draw order hold this rectangle by pointer.
+    for (Transform* c : transform().children())
+        for (const auto& comp : c->object().components())
+            if (auto* rt = dynamic_cast<RectTransform*>(comp.get());
+                rt && rt->parentRect_ == this) {
+                rt->parentRect_ = nullptr;
+                rt->parentSeen_ = nullptr;  // a child always has a parent: it looks again
+            }
+    if (auto* s = engine().system<UiEventSystem>()) s->invalidateDrawOrder();
 }
 
 }  // namespace eng

@@ -111,6 +111,8 @@ public:
     // setters themselves; public for the rare caller that moved things around by hand).
     void notifyChildren();
 
+    void OnDestroy() override;
+
 private:
     void sync();  // re-resolves the parent after a change of parent (keeps local position)
     void recompute();
@@ -128,7 +130,9 @@ private:
     // parent is still `parentSeen_`.
     Vec2 size_{100, 100};
     Vec2 anchorRef_{};
-    Ref<RectTransform> parentRect_;
+    // A plain pointer: looking it up is on every path. A parent rectangle that goes
+    // away alone tells its children to look again (OnDestroy).
+    RectTransform* parentRect_ = nullptr;
     const Transform* parentSeen_ = nullptr;
     bool resolved_ = false;
     bool hadParentRect_ = false;

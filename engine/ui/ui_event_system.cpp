@@ -1,6 +1,7 @@
 #include "engine/ui/ui_event_system.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -10,57 +11,6 @@
 
 namespace eng {
 namespace {
-
-int depthOf(const Object* o) {
-    int d = 0;
-    for (; o->parent(); o = o->parent())
-        ++d;
-    return d;
-}
-
-// Whether `a` draws after (over) `b` within one hierarchy: a descendant draws after its
-// ancestors, a later sibling's subtree after an earlier one's.
-bool drawsAfterInHierarchy(const Object* a, const Object* b) {
-    int da = depthOf(a), db = depthOf(b);
-    const Object* x = a;
-    const Object* y = b;
-    for (int d = da; d > db; --d)
-        x = x->parent();
-    for (int d = db; d > da; --d)
-        y = y->parent();
-    if (x == y) return da > db;
-    while (x->parent() != y->parent())
-        x = x->parent(), y = y->parent();
-    return x->transform().siblingIndex() > y->transform().siblingIndex();
-}
-
-bool drawsAfter(const Object& a, const Canvas& ca, const Object& b, const Canvas& cb) {
-    if (&ca != &cb) {
-        if (ca.sortingOrder != cb.sortingOrder) return ca.sortingOrder > cb.sortingOrder;
-        return ca.creationOrder() > cb.creationOrder();
-    }
-    return drawsAfterInHierarchy(&a, &b);
-}
-
-// Walks up from a hit graphic: every RectMask on the way must hold the point, and the
-// root must carry an enabled canvas. Returns that canvas, or null when the hit does not
-// count.
-const Canvas* clipAndFindCanvas(const Object& start, Vec2 p) {
-    for (const Object* o = &start; o; o = o->parent()) {
-        for (const auto& c : o->components()) {
-            if (auto* m = dynamic_cast<const RectMask*>(c.get())) {
-                if (!m->isActiveAndEnabled()) continue;
-                const RectTransform* r = o->getComponent<RectTransform>();
-                if (r && !r->containsScreenPoint(p)) return nullptr;
-            } else if (!o->parent()) {
-                if (auto* canvas = dynamic_cast<const Canvas*>(c.get());
-                    canvas && canvas->isActiveAndEnabled())
-                    return canvas;
-            }
-        }
-    }
-    return nullptr;
-}
 
 bool contains(const std::vector<Ref<Object>>& chain, const Object* o) {
     for (const Ref<Object>& r : chain)
@@ -75,7 +25,10 @@ UiEventSystem::UiEventSystem(Engine& engine) : System(engine) {
     hoverChain_.reserve(32);
     nextChain_.reserve(32);
     graphics_.reserve(256);
+    nodes_.reserve(512);
+    localPoints_.reserve(512);
     canvases_.reserve(8);
+    canvasOrder_.reserve(8);
     layouts_.reserve(32);
     // Components enabled before the system existed register now.
     for (const auto& o : engine.objects()) {
@@ -109,6 +62,7 @@ void UiEventSystem::addGraphic(Graphic& g) {
     if (g.registryIndex_ >= 0) return;
     g.registryIndex_ = static_cast<int>(graphics_.size());
     graphics_.push_back(&g);
+    orderDirty_ = true;
 }
 
 void UiEventSystem::removeGraphic(Graphic& g) {
@@ -122,6 +76,7 @@ void UiEventSystem::removeGraphic(Graphic& g) {
     last->registryIndex_ = i;
     graphics_.pop_back();
     g.registryIndex_ = -1;
+    orderDirty_ = true;
 }
 
 void UiEventSystem::addLayout(LayoutController& l) {
@@ -168,21 +123,95 @@ float UiEventSystem::dragThresholdPixels() const {
 
 // ---------------------------------------------------------------- raycast
 
-Object* UiEventSystem::raycast(Vec2 p) const {
-    const Graphic* best = nullptr;
-    const Canvas* bestCanvas = nullptr;
-    for (const Graphic* g : graphics_) {
-        if (!g->raycastTarget) continue;
-        const RectTransform* rt = g->rect_.get();
-        if (!rt || g->object().isMarkedForDestroy() || !rt->containsScreenPoint(p)) continue;
-        const Canvas* canvas = clipAndFindCanvas(g->object(), p);
-        if (!canvas) continue;
-        if (!best || drawsAfter(g->object(), *canvas, best->object(), *bestCanvas)) {
-            best = g;
-            bestCanvas = canvas;
-        }
+bool UiEventSystem::drawOrderStale() const {
+    if (orderDirty_ || orderHierarchyVersion_ != Transform::hierarchyVersion()) return true;
+    if (canvasOrder_.size() != canvases_.size()) return true;
+    for (const CanvasOrder& c : canvasOrder_)
+        if (c.canvas->sortingOrder != c.sortingOrder) return true;
+    return false;
+}
+
+void UiEventSystem::rebuildDrawOrder() const {
+    nodes_.clear();
+    canvasOrder_.clear();
+    for (const Canvas* c : canvases_)
+        canvasOrder_.push_back({c, c->sortingOrder});
+    std::sort(canvasOrder_.begin(), canvasOrder_.end(),
+              [](const CanvasOrder& a, const CanvasOrder& b) {
+                  if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+                  return a.canvas->creationOrder() < b.canvas->creationOrder();
+              });
+    for (const CanvasOrder& c : canvasOrder_)
+        if (c.canvas->isRootCanvas() && c.canvas->isActiveAndEnabled())
+            collect(c.canvas->object(), -1);
+    localPoints_.resize(nodes_.size());
+    orderHierarchyVersion_ = Transform::hierarchyVersion();
+    orderDirty_ = false;
+}
+
+// Depth first, parents before children, siblings in order: the order things are drawn.
+void UiEventSystem::collect(Object& o, int parent) const {
+    if (!o.activeInHierarchy()) return;
+    Node n{&o.transform(), o.getComponent<RectTransform>(), nullptr, parent, 0, false};
+    for (const auto& c : o.components()) {
+        if (auto* m = dynamic_cast<const RectMask*>(c.get()); m && m->isActiveAndEnabled())
+            n.mask = true;
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->registryIndex_ >= 0) n.graphic = g;
     }
-    return best ? &best->object() : nullptr;
+    int index = static_cast<int>(nodes_.size());
+    nodes_.push_back(n);
+    for (Transform* child : o.transform().children())
+        collect(child->object(), index);
+    int end = static_cast<int>(nodes_.size());
+    // A leaf with nothing to hit can never matter.
+    if (end == index + 1 && !n.graphic && parent >= 0) {
+        nodes_.pop_back();
+        return;
+    }
+    nodes_[static_cast<size_t>(index)].end = end;
+}
+
+namespace {
+
+// A point of the parent's space in the local space of `t`; false when `t` is scaled to
+// nothing on an axis (nothing in it can be hit).
+bool toLocal(const Transform& t, Vec2 p, Vec2& out) {
+    Vec3 s = t.localScale();
+    if (s.x == 0 || s.y == 0) return false;
+    Vec3 lp = t.localPosition();
+    Vec3 d{p.x - lp.x, p.y - lp.y, -lp.z};
+    Quat r = t.localRotation();
+    if (r.x != 0 || r.y != 0 || r.z != 0) d = r.conjugate() * d;  // unit: conjugate = inverse
+    out = {d.x / s.x, d.y / s.y};
+    return true;
+}
+
+}  // namespace
+
+Object* UiEventSystem::raycast(Vec2 p) const {
+    if (drawOrderStale()) rebuildDrawOrder();
+    // Every node is visited in draw order; the last hit is the topmost.
+    Object* best = nullptr;
+    const size_t count = nodes_.size();
+    for (size_t i = 0; i < count;) {
+        const Node& n = nodes_[i];
+        if (static_cast<size_t>(n.end) == i + 1 && n.graphic && !n.graphic->raycastTarget) {
+            ++i;  // a label: nothing to carry the point to
+            continue;
+        }
+        Vec2 from = n.parent >= 0 ? localPoints_[static_cast<size_t>(n.parent)] : p;
+        Vec2& local = localPoints_[i];
+        if (!toLocal(*n.transform, from, local) ||
+            (n.mask && n.rect && !n.rect->rect().contains(local))) {
+            i = static_cast<size_t>(n.end);  // nothing below can be hit
+            continue;
+        }
+        if (n.graphic && n.rect && n.graphic->raycastTarget && n.rect->rect().contains(local) &&
+            !n.graphic->object().isMarkedForDestroy())
+            best = &n.graphic->object();
+        ++i;
+    }
+    return best;
 }
 
 // ---------------------------------------------------------------- delivery

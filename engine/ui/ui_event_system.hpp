@@ -6,7 +6,11 @@
 // on an enabled root canvas, inside every RectMask above it, in draw order: higher
 // canvas sortingOrder first, then later in the hierarchy (a later sibling, or a child,
 // draws over what came before). Inactive objects and disabled components are neither
-// hit nor called.
+// hit nor called. The draw order is cached and rebuilt when the hierarchy, the
+// canvases, the masks or the set of enabled graphics change. A cast carries the point
+// down the hierarchy through each object's local position, rotation and scale (no world
+// matrices), skipping whole subtrees outside a mask or scaled to nothing, so it costs
+// about the same whether or not things move.
 //
 // Handlers. Each event goes to the nearest object from the target up the hierarchy that
 // has an enabled component taking it (UiBehaviour::uiEventMask), and to every such
@@ -43,6 +47,7 @@ namespace eng {
 class Canvas;
 class Graphic;
 class LayoutController;
+class RectTransform;
 
 class UiEventSystem : public System {
 public:
@@ -94,8 +99,30 @@ public:
     void removeLayout(LayoutController& l);
     const std::vector<Canvas*>& canvases() const { return canvases_; }
     const std::vector<Graphic*>& graphics() const { return graphics_; }
+    // The draw order is rebuilt before the next raycast (a mask switched on or off;
+    // parents, sibling order, canvases and graphics are noticed without this).
+    void invalidateDrawOrder() { orderDirty_ = true; }
 
 private:
+    // One object under a canvas, in draw order (depth first, parents before children).
+    // The pointers stay good until the order is next rebuilt: everything that could end
+    // them (a destroyed object, a graphic or mask switched off) makes it stale first.
+    struct Node {
+        const Transform* transform;
+        const RectTransform* rect;  // null: not a UI object (passed through)
+        Graphic* graphic;           // null: nothing to hit here
+        int parent;                 // index of the parent node; -1 for a canvas
+        int end;                    // one past the last node of its subtree
+        bool mask;                  // clips its subtree to its rectangle
+    };
+    struct CanvasOrder {
+        const Canvas* canvas;
+        int sortingOrder;
+    };
+    bool drawOrderStale() const;
+    void rebuildDrawOrder() const;
+    void collect(Object& o, int parent) const;
+
     void processPointerFrame();
     void press(Object* hit);
     void release(Object* hit);
@@ -111,6 +138,14 @@ private:
     std::vector<Canvas*> canvases_;
     std::vector<Graphic*> graphics_;
     std::vector<LayoutController*> layouts_;
+    // The raycast's cache: every active object under an enabled root canvas, in draw
+    // order, and the pointer in each one's local space during a cast. Rebuilt when
+    // something changes the order; a cast allocates nothing.
+    mutable std::vector<Node> nodes_;
+    mutable std::vector<Vec2> localPoints_;
+    mutable std::vector<CanvasOrder> canvasOrder_;
+    mutable std::uint64_t orderHierarchyVersion_ = 0;
+    mutable bool orderDirty_ = true;
     bool havePosition_ = false;
     bool overUi_ = false;
     bool warnedBadPointer_ = false;

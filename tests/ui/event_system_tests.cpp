@@ -281,6 +281,30 @@ TEST_F(PointerSequence, AHigherCanvasSortingOrderWinsThenTheLaterCanvas) {
     EXPECT_EQ(take(), EventLog{"overPanel:click"});
 }
 
+TEST_F(PointerSequence, HitsFollowSiblingOrderScaleAndRotation) {
+    auto& canvas = makeCanvas();
+    const auto clicks = eng::uiEvents({UiEvent::PointerClick});
+    auto& a = recorder(canvas, "a", {.size = {400, 400}}, clicks);
+    recorder(canvas, "b", {.size = {200, 200}}, clicks);
+    auto tap = [&](Vec2 p) {
+        play({press(p), release()});
+        return take();
+    };
+    EXPECT_EQ(tap(kItem), EventLog{"b:click"});
+    a.transform().setAsLastSibling();  // now drawn over b
+    EXPECT_EQ(tap(kItem), EventLog{"a:click"});
+    a.transform().setLocalScale({0, 0, 1});  // a popup scaled to nothing catches nothing
+    EXPECT_EQ(tap(kItem), EventLog{"b:click"});
+    a.transform().setLocalScale({0.25f, 0.25f, 1});  // 100 x 100 on the screen
+    EXPECT_EQ(tap(kItem), EventLog{"a:click"});
+    EXPECT_EQ(tap(kItem + Vec2{75, 0}), EventLog{"b:click"});
+
+    auto& bar = recorder(canvas, "bar", {.size = {400, 60}}, clicks);
+    bar.transform().setLocalEulerAngles({0, 0, 90});  // stands upright: x 510..570, y 760..1160
+    EXPECT_EQ(tap(kItem + Vec2{0, 150}), EventLog{"bar:click"});
+    EXPECT_EQ(tap(kItem + Vec2{150, 0}), EventLog{});  // inside its unrotated rectangle only
+}
+
 TEST_F(PointerSequence, ARectMaskClipsThePointer) {
     auto& canvas = makeCanvas();
     recorder(canvas, "back", eng::ui::fill(), eng::uiEvents({UiEvent::PointerClick}));

@@ -16,6 +16,14 @@ using eng::SelectionState;
 using eng::Vec2;
 using hr::test::EventLog;
 
+// "<prefix><n>", built by appending: g++ 12 at -O3 warns (-Wrestrict, a false positive)
+// on `"literal" + std::to_string(n)`.
+std::string numbered(const char* prefix, int n) {
+    std::string s = prefix;
+    s += std::to_string(n);
+    return s;
+}
+
 // ---------------------------------------------------------------- listeners
 
 TEST(Listeners, RunInOrderAndMayChangeWhileFiring) {
@@ -23,10 +31,9 @@ TEST(Listeners, RunInOrderAndMayChangeWhileFiring) {
     std::vector<std::string> calls;
     eng::ListenerId second = 0, late = 0;
     listeners.add([&](int v) {
-        calls.push_back("first " + std::to_string(v));
+        calls.push_back(numbered("first ", v));
         // Added now: runs from the next invoke on.
-        if (!late)
-            late = listeners.add([&](int w) { calls.push_back("late " + std::to_string(w)); });
+        if (!late) late = listeners.add([&](int w) { calls.push_back(numbered("late ", w)); });
         // Removed now: not called even by this invoke.
         listeners.remove(second);
     });
@@ -225,9 +232,9 @@ protected:
         group = &eng::ui::createToggleGroup(canvas, "marks", {.size = {600, 100}});
         for (int i = 0; i < 3; ++i) {
             auto& t = eng::ui::createToggle(
-                group->object(), "t" + std::to_string(i),
+                group->object(), numbered("t", i),
                 {.position = {-200.0f + 200.0f * i, 0}, .size = {80, 80}}, group);
-            std::string name = "t" + std::to_string(i);
+            std::string name = numbered("t", i);
             t.onValueChanged.add(
                 [this, name](bool on) { log.push_back(name + (on ? ":on" : ":off")); });
             toggles.push_back(&t);
