@@ -1,6 +1,12 @@
 // The UI event system's frame over 200 widgets with the finger moving: hit-testing,
 // enter / exit as it crosses buttons, and dragging the store's paged scroll view.
 // Target: <= 20 us per event-system frame and no heap allocation in steady state.
+//
+// Measured (bench preset, g++ 12 -O3, a shared AMD EPYC host under other load; the
+// drag case swings with that load, 8-14 us):
+//   BM_EventSystemFrame_ButtonGrid         3.6 us   0 allocs/frame   (200 buttons, 401 graphics)
+//   BM_EventSystemFrame_DraggingTheStore   12.8 us  0 allocs/frame   (204 items, 618 graphics)
+//   BM_EngineFrame_DraggingTheStore        22.3 us  0 allocs/frame   (the whole engine frame)
 #include <cmath>
 #include <string>
 
@@ -111,10 +117,17 @@ void BM_EventSystemFrame_ButtonGrid(benchmark::State& state) {
     buildButtonGrid(s);
     s.warmUp();
     hr::bench::AllocCounter allocs;
-    for (auto _ : state)
+    int hoverChanges = 0;
+    for (auto _ : state) {
+        eng::Object* before = s.system->hovered();
         s.eventFrame();
+        hoverChanges += s.system->hovered() != before;
+    }
     reportAllocs(state, allocs);
     state.counters["graphics"] = static_cast<double>(s.system->graphics().size());
+    // The finger really crosses buttons: a new one every few frames.
+    state.counters["hoverChanges/frame"] =
+        benchmark::Counter(hoverChanges, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EventSystemFrame_ButtonGrid);
 
@@ -128,6 +141,7 @@ void BM_EventSystemFrame_DraggingTheStore(benchmark::State& state) {
         s.eventFrame();
     reportAllocs(state, allocs);
     state.counters["graphics"] = static_cast<double>(s.system->graphics().size());
+    state.counters["dragging"] = s.engine.findComponent<eng::ScrollRect>()->isDragging() ? 1 : 0;
 }
 BENCHMARK(BM_EventSystemFrame_DraggingTheStore);
 

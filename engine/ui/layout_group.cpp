@@ -18,14 +18,20 @@ RectTransform& LayoutGroup::rect() {
     return *r;
 }
 
-bool LayoutGroup::childrenChanged() const {
+bool LayoutGroup::childrenChanged() {
     const auto& kids = transform().children();
     if (kids.size() != seen_.size()) return true;
+    // While no rectangle anywhere changed, only membership can have (a drag moves the
+    // content every frame without resizing anything).
+    const bool rectsMayHaveChanged = RectTransform::anyRectVersion() != rectEpochSeen_;
     for (size_t i = 0; i < kids.size(); ++i) {
         const Seen& s = seen_[i];
         if (s.transform != kids[i] || s.active != kids[i]->object().activeSelf()) return true;
-        if (const RectTransform* r = s.rect.get(); r && r->rectVersion() != s.version) return true;
+        if (rectsMayHaveChanged)
+            if (const RectTransform* r = s.rect.get(); r && r->rectVersion() != s.version)
+                return true;
     }
+    rectEpochSeen_ = RectTransform::anyRectVersion();
     return false;
 }
 
@@ -51,6 +57,7 @@ bool LayoutGroup::updateLayout() {
             if (auto* r = t->object().getComponent<RectTransform>()) children_.push_back(r);
     arrange(self.rect());
     rememberChildren();
+    rectEpochSeen_ = RectTransform::anyRectVersion();
     selfVersion_ = self.rectVersion();
     dependencyVersion_ = dependencyVersion();
     dirty_ = false;

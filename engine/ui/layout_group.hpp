@@ -53,7 +53,7 @@ protected:
     Vec2 preferred_{};
 
 private:
-    bool childrenChanged() const;
+    bool childrenChanged();
     void rememberChildren();
 
     struct Seen {
@@ -65,6 +65,7 @@ private:
     std::vector<Seen> seen_;
     Ref<RectTransform> rect_;
     std::uint64_t selfVersion_ = 0;
+    std::uint64_t rectEpochSeen_ = 0;  // RectTransform::anyRectVersion() at the last look
     std::uint64_t dependencyVersion_ = 0;
 };
 

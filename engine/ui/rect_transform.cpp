@@ -8,6 +8,8 @@
 namespace eng {
 namespace {
 
+std::uint64_t g_rectEpoch = 1;
+
 Vec2 mul(Vec2 a, Vec2 b) {
     return {a.x * b.x, a.y * b.y};
 }
@@ -28,11 +30,19 @@ Rect boundsOf(const Mat4& m, const Rect& r) {
 
 // ---------------------------------------------------------------- derived values
 
-void RectTransform::sync() {
+std::uint64_t RectTransform::anyRectVersion() {
+    return g_rectEpoch;
+}
+
+void RectTransform::bumpRectVersion() {
+    rectVersion_ = ++g_rectEpoch;
+}
+
+void RectTransform::resolveParent() {
     const Transform* parent = transform().parent();
     RectTransform* found = nullptr;
     if (resolved_ && parent == parentSeen_) {
-        if (parentRect_ || !parent) return;  // the usual case: two loads and a compare
+        if (parentRect_ || !parent) return;
         // A parent without a RectTransform is looked at again each time, so one added to
         // it later is picked up, and one destroyed is noticed (a rare layout).
         found = parent->object().getComponent<RectTransform>();
@@ -48,7 +58,7 @@ void RectTransform::sync() {
     resolved_ = true;
     recompute();  // the local position stays; anchoredPosition follows from it
     if (!wasResolved || size_ != oldSize) {
-        ++rectVersion_;
+        bumpRectVersion();
         if (wasResolved) notifyChildren();
     }
 }
@@ -83,7 +93,7 @@ void RectTransform::parentRectChanged() {
     recompute();
     setLocalXY(anchorRef_ + anchored);
     if (size_ != oldSize) {
-        ++rectVersion_;
+        bumpRectVersion();
         notifyChildren();
     }
 }
@@ -101,7 +111,7 @@ void RectTransform::apply(const Placement& p) {
     setLocalXY(anchorRef_ + p.anchoredPosition);
     if (before.anchorMin != p.anchorMin || before.anchorMax != p.anchorMax || oldPivot != p.pivot ||
         before.sizeDelta != p.sizeDelta)
-        ++rectVersion_;
+        bumpRectVersion();
     if (size_ != oldSize || pivot_ != oldPivot) notifyChildren();
 }
 
@@ -209,16 +219,6 @@ void RectTransform::setSizeWithCurrentAnchors(Axis axis, float size) {
 
 // ---------------------------------------------------------------- geometry
 
-Rect RectTransform::rect() const {
-    self().sync();
-    return {-pivot_.x * size_.x, -pivot_.y * size_.y, size_.x, size_.y};
-}
-
-Vec2 RectTransform::size() const {
-    self().sync();
-    return size_;
-}
-
 Vec3 RectTransform::localPosition() const {
     return transform().localPosition();
 }
@@ -268,11 +268,6 @@ Rect RectTransform::rectIn(const RectTransform& other) const {
 RectTransform* RectTransform::parentRect() const {
     self().sync();
     return parentRect_;
-}
-
-std::uint64_t RectTransform::rectVersion() const {
-    self().sync();
-    return rectVersion_;
 }
 
 void RectTransform::OnDestroy() {

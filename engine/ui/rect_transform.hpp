@@ -32,6 +32,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
 #include "engine/ui/ui_types.hpp"
 
 namespace eng {
@@ -77,8 +78,14 @@ public:
 
     // The rectangle in this object's local space: its lower-left corner relative to the
     // pivot, and its size.
-    Rect rect() const;
-    Vec2 size() const;
+    Rect rect() const {
+        self().sync();
+        return {-pivot_.x * size_.x, -pivot_.y * size_.y, size_.x, size_.y};
+    }
+    Vec2 size() const {
+        self().sync();
+        return size_;
+    }
 
     // The Transform's values, here for readability of UI code.
     Vec3 localPosition() const;
@@ -105,7 +112,13 @@ public:
     RectTransform* parentRect() const;
     // Rises whenever the rectangle's anchors, pivot or size change (not its position);
     // layout groups compare it to see whether a child changed.
-    std::uint64_t rectVersion() const;
+    std::uint64_t rectVersion() const {
+        self().sync();
+        return rectVersion_;
+    }
+    // Rises whenever any rectangle anywhere changes its anchors, pivot or size: layouts
+    // that saw no change of it since their last look skip comparing their children.
+    static std::uint64_t anyRectVersion();
 
     // Called on the children when this rectangle changed size or pivot (done by the
     // setters themselves; public for the rare caller that moved things around by hand).
@@ -114,7 +127,15 @@ public:
     void OnDestroy() override;
 
 private:
-    void sync();  // re-resolves the parent after a change of parent (keeps local position)
+    // Re-resolves the parent after a change of parent (keeps the local position). The
+    // check is on every read, so it is inline; the work is not.
+    void sync() {
+        if (resolved_ && transform().parent() == parentSeen_ && (parentRect_ || !parentSeen_))
+            return;
+        resolveParent();
+    }
+    void resolveParent();
+    void bumpRectVersion();
     void recompute();
     void setLocalXY(Vec2 v);
     void apply(const Placement& p);

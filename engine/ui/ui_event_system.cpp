@@ -52,10 +52,12 @@ UiEventSystem::~UiEventSystem() {
 void UiEventSystem::addCanvas(Canvas& c) {
     if (std::find(canvases_.begin(), canvases_.end(), &c) == canvases_.end())
         canvases_.push_back(&c);
+    orderDirty_ = true;
 }
 
 void UiEventSystem::removeCanvas(Canvas& c) {
     std::erase(canvases_, &c);
+    orderDirty_ = true;  // the cached order holds canvases by pointer
 }
 
 void UiEventSystem::addGraphic(Graphic& g) {

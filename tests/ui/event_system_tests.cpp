@@ -305,6 +305,18 @@ TEST_F(PointerSequence, HitsFollowSiblingOrderScaleAndRotation) {
     EXPECT_EQ(tap(kItem + Vec2{150, 0}), EventLog{});  // inside its unrotated rectangle only
 }
 
+TEST_F(PointerSequence, SwitchingOneCanvasOffAndAnotherOnMovesThePointerToIt) {
+    auto& menu = makeCanvas("menu");
+    auto& menuPanel = recorder(menu, "menuPanel", eng::ui::fill());
+    auto& store = makeCanvas("store");
+    auto& storePanel = recorder(store, "storePanel", eng::ui::fill());
+    store.setEnabled(false);
+    EXPECT_EQ(system.raycast(kItem), &menuPanel.object());
+    menu.setEnabled(false);
+    store.setEnabled(true);
+    EXPECT_EQ(system.raycast(kItem), &storePanel.object());
+}
+
 TEST_F(PointerSequence, ARectMaskClipsThePointer) {
     auto& canvas = makeCanvas();
     recorder(canvas, "back", eng::ui::fill(), eng::uiEvents({UiEvent::PointerClick}));

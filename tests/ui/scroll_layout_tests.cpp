@@ -120,6 +120,34 @@ TEST_F(PagedScrollView, PagesSitSideBySideOneViewportWideAndTheContentFitsThem) 
     EXPECT_NEAR(pages[2]->worldRect().x, 1080, 1e-2);  // one screen to the right
 }
 
+TEST_F(PagedScrollView, APageCopiedFromATemplateAndMovedUnderTheContentTakesTheNextSlot) {
+    ScrollRect& view = makeView(2);
+    eng::Prefab pageTemplate("page", [](eng::Engine& e) -> eng::Object& {
+        RectTransform& page = eng::ui::createRect(e, "page", {.size = {500, 500}});
+        auto& grid = page.object().addComponent<eng::GridLayoutGroup>();
+        grid.cellSize = {300, 400};
+        grid.columns = 3;
+        return page.object();
+    });
+    eng::Object& copy = engine.instantiate(pageTemplate);
+    copy.setActive(true);
+    copy.setParent(&view.content->object(), false);
+    copy.transform().setLocalScale({1, 1, 1});
+    copy.transform().setLocalPosition({0, 0, 0});
+    std::vector<RectTransform*> items;
+    for (int i = 0; i < 4; ++i)
+        items.push_back(&eng::ui::createRect(copy, "item"));
+    step();
+
+    RectTransform& page = *copy.getComponent<RectTransform>();
+    EXPECT_EQ(page.size(), (Vec2{1080, 1920}));
+    EXPECT_FLOAT_EQ(page.worldRect().x, 2160);
+    EXPECT_FLOAT_EQ(view.content->size().x, 3 * 1080);
+    view.setHorizontalNormalizedPosition(1);  // the new page fills the screen
+    EXPECT_EQ(items[0]->worldRect(), (eng::Rect{0, 1520, 300, 400}));
+    EXPECT_EQ(items[3]->worldRect(), (eng::Rect{0, 1120, 300, 400}));  // second row
+}
+
 struct GridCase {
     const char* name;
     int columns;
