@@ -1,0 +1,118 @@
+#pragma once
+// A small particle cloth of our own, for the basket's net: position-based Verlet
+// particles held together by distance constraints, pulled by gravity, slowed by
+// damping. Pinned particles follow the object's transform (the net's top ring stays on
+// the rim as the basket slides). The free particles collide with the sphere colliders
+// handed over with setSphereColliders, and with nothing else; the cloth never pushes a
+// rigid body.
+//
+// The cloth owns its mesh, in the object's space, updated in place every fixed step
+// (markChanged): a MeshRenderer on the same object draws it. The physics world steps
+// every enabled cloth after the rigid bodies, so it sees the balls where they are now.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/handle.hpp"
+#include "engine/core/math.hpp"
+
+namespace eng {
+
+class Mesh;
+class PhysicsWorld;
+class SphereCollider;
+
+// One collision volume for the cloth: the first sphere, or with a second one the
+// tapered capsule between the two. A pair whose first collider is gone or inactive is
+// skipped (a missing or inactive second one leaves the first sphere alone).
+struct ClothSphereColliderPair {
+    Ref<SphereCollider> first;
+    Ref<SphereCollider> second;
+};
+
+class Cloth : public Component {
+public:
+    // A grid of `columns` around by `rows` down wrapped into a cone: the top row is a
+    // circle of topRadius at the object's origin (pinned), the bottom row a circle of
+    // bottomRadius `length` below it, in the object's space.
+    struct Tube {
+        int columns = 12;
+        int rows = 12;
+        float topRadius = 0.25f;
+        float bottomRadius = 0.15f;
+        float length = 0.45f;
+    };
+
+    Cloth();
+    ~Cloth() override;
+
+    // Replaces particles, constraints and mesh, and hands the mesh to a MeshRenderer on
+    // the object when that has none. Bad sizes are warned about and fixed.
+    void buildTube(const Tube& tube);
+
+    // Fraction of its velocity a particle loses per step, 0..1.
+    float damping() const { return damping_; }
+    void setDamping(float d);
+    // Constraint passes per step, 1..32.
+    int solverIterations() const { return iterations_; }
+    void setSolverIterations(int n);
+    // How far particles keep off the spheres' surfaces.
+    float collisionMargin() const { return margin_; }
+    void setCollisionMargin(float m);
+    bool useGravity() const { return useGravity_; }
+    void setUseGravity(bool on) { useGravity_ = on; }
+
+    // Replaces the previous set.
+    void setSphereColliders(const std::vector<ClothSphereColliderPair>& pairs);
+    const std::vector<ClothSphereColliderPair>& sphereColliders() const { return pairs_; }
+
+    const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
+    int particleCount() const { return static_cast<int>(position_.size()); }
+    // World space.
+    Vec3 particle(int i) const { return position_[static_cast<size_t>(i)]; }
+    bool isPinned(int i) const { return invMass_[static_cast<size_t>(i)] == 0.0f; }
+    void setPinned(int i, bool pinned);
+    // Puts every particle back on the rest shape at the transform's current placement.
+    void resetToRest();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // One step: called by the physics world in its fixed step.
+    void simulate(float dt, Vec3 gravity);
+
+private:
+    struct Link {
+        std::uint32_t a, b;
+        float rest;  // world units
+    };
+    struct Sphere {
+        Vec3 a, b;     // centres (equal for a lone sphere)
+        float ra, rb;  // radii, margin included
+    };
+    void gatherSpheres(Vec3 boxMin, Vec3 boxMax);
+    void collide(Vec3& p) const;
+    void updateMesh();
+
+    std::vector<Vec3> restLocal_;  // object space
+    std::vector<Vec3> position_;   // world space
+    std::vector<Vec3> previous_;
+    std::vector<float> invMass_;  // 0: pinned
+    std::vector<Link> links_;
+    std::vector<float> restLocalLength_;  // per link, object space
+    std::vector<Vec3> normalScratch_;     // per particle
+    std::vector<std::uint32_t> vertexParticle_;
+    std::vector<ClothSphereColliderPair> pairs_;
+    std::vector<Sphere> spheres_;  // this step's live volumes
+    std::shared_ptr<Mesh> mesh_;
+    float restScale_ = 1.0f;
+    float damping_ = 0.05f;
+    int iterations_ = 4;
+    float margin_ = 0.01f;
+    bool useGravity_ = true;
+    PhysicsWorld* world_ = nullptr;
+    friend class PhysicsWorld;
+};
+
+}  // namespace eng

@@ -1,0 +1,94 @@
+#pragma once
+// Internal: what ties a collider or a body to its Bullet objects. Only the physics
+// module includes this (it pulls in Bullet).
+#include <cstdint>
+#include <memory>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/math.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+
+namespace eng::detail {
+
+inline btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 fromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat fromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+// A collider's Bullet shape at its current world scale. The centre offset is not part
+// of it: static objects put it into their world transform, bodies into a compound.
+struct ShapeSet {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> part;  // the torus' capsule, shared by its children
+    btVector3 inertiaPerMass{0, 0, 0};       // principal moments for a mass of 1
+    float innerRadius = 0;                   // smallest radius (CCD)
+    Vec3 offset{};                           // centre offset, scaled
+    Vec3 builtScale{1, 1, 1};
+};
+
+struct ColliderBinding {
+    ShapeSet shapes;
+    // The collider as a static object; out of Bullet while the collider shapes a body.
+    std::unique_ptr<btCollisionObject> object;
+    bool staticInWorld = false;
+    Rigidbody* body = nullptr;  // the body this collider shapes, if any
+    bool registered = false;
+    std::uint32_t epoch = 0;        // bumped at every registration
+    std::uint64_t seenVersion = 0;  // transform version last mirrored
+    std::uint64_t movedStep = 0;    // the step at which it last followed its transform
+    bool warnedScale = false;
+};
+
+enum class BodyMode { Static, Kinematic, Dynamic };
+
+struct BodyBinding {
+    BodyBinding();
+
+    btEmptyShape empty;                            // shape while no collider is attached
+    std::unique_ptr<btCompoundShape> offsetShape;  // the collider, moved off the origin
+    btRigidBody body;
+    Collider* collider = nullptr;
+    bool registered = false;
+    bool inWorld = false;
+    std::uint64_t seenVersion = 0;
+    btTransform lastWritten = btTransform::getIdentity();
+    bool forceWrite = false;  // write the body back even if it did not move
+    Vec3 stepVelocity{};      // velocity as the step began (contact reports)
+    bool inContact = false;   // had solid contact points in the last step
+    bool halfKick = false;    // owes the second half of this step's gravity
+};
+
+// Friend access to the components' private parts.
+struct Access {
+    static ColliderBinding& binding(Collider& c) { return *c.binding_; }
+    static const ColliderBinding& binding(const Collider& c) { return *c.binding_; }
+    static BodyBinding& binding(Rigidbody& b) { return *b.binding_; }
+    static const BodyBinding& binding(const Rigidbody& b) { return *b.binding_; }
+    static PhysicsWorld* world(const Collider& c) { return c.world_; }
+};
+
+// Once per process: a physics component was enabled in an engine without a world.
+void warnNoWorld(const Object& o);
+
+inline Collider* colliderOf(const btCollisionObject* o) {
+    return o ? static_cast<Collider*>(o->getUserPointer()) : nullptr;
+}
+
+inline BodyMode modeOf(const Collider& c) {
+    const Rigidbody* b = Access::binding(c).body;
+    if (!b) return BodyMode::Static;
+    return b->isKinematic() ? BodyMode::Kinematic : BodyMode::Dynamic;
+}
+
+}  // namespace eng::detail

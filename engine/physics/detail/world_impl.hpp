@@ -1,0 +1,36 @@
+#pragma once
+// Internal: the Bullet objects behind one PhysicsWorld, built in dependency order and
+// torn down in reverse.
+#include <cstdint>
+
+#include "engine/physics/contact_tracker.hpp"
+#include "engine/physics/detail/bindings.hpp"
+#include "engine/physics/detail/bullet_filters.hpp"
+
+namespace eng::detail {
+
+inline btDefaultCollisionConstructionInfo collisionInfo() {
+    btDefaultCollisionConstructionInfo info;
+    // A court holds a few dozen colliders: small pools, allocated once.
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
+struct WorldImpl {
+    WorldImpl()
+        : config(collisionInfo()),
+          dispatcher(&config, currentStep),
+          world(&dispatcher, &broadphase, &solver, &config) {}
+
+    std::uint64_t currentStep = 1;  // the step being run, or the next one between steps
+    btDefaultCollisionConfiguration config;
+    Dispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    PairFilter filter;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    ContactTracker contacts;
+};
+
+}  // namespace eng::detail

@@ -1,0 +1,513 @@
+#include "engine/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/core/log.hpp"
+#include "engine/core/object.hpp"
+#include "engine/physics/cloth.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/detail/shape_builder.hpp"
+#include "engine/physics/detail/world_impl.hpp"
+#include "engine/physics/rigidbody.hpp"
+
+namespace eng {
+
+using detail::Access;
+using detail::BodyBinding;
+using detail::ColliderBinding;
+using detail::fromBt;
+using detail::toBt;
+
+namespace {
+
+bool finitePlacement(Vec3 p, Quat q, Vec3 s) {
+    return isFinite(p) && isFinite(s) && std::isfinite(q.x) && std::isfinite(q.y) &&
+           std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+bool finite(const btTransform& t) {
+    const btVector3& o = t.getOrigin();
+    btQuaternion q = t.getRotation();
+    return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) &&
+           std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) &&
+           std::isfinite(q.w());
+}
+
+bool finite(const btVector3& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+void warnPlacement(const Object& o) {
+    log::warningf(
+        "object \"%s\": its transform is not finite; physics keeps its last valid placement",
+        o.name().c_str());
+}
+
+// Only bits Bullet's own callbacks look at: everything meets everything, our filters
+// decide.
+constexpr int kAllGroups = btBroadphaseProxy::AllFilter;
+
+// Skips triggers and colliders outside the layer mask.
+struct LayerRayCallback final : btCollisionWorld::ClosestRayResultCallback {
+    LayerRayCallback(const btVector3& from, const btVector3& to, std::uint32_t mask)
+        : ClosestRayResultCallback(from, to), layerMask(mask) {
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Collider* c =
+            detail::colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!c || c->isTrigger()) return false;
+        return (layerMask & eng::layerMask(c->object().layer())) != 0;
+    }
+    std::uint32_t layerMask;
+};
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsSettings settings)
+    : System(engine), settings_(settings), impl_(std::make_unique<detail::WorldImpl>()) {
+    if (!isFinite(settings_.gravity)) {
+        log::warning("physics: gravity is not finite; using (0, -9.81, 0)");
+        settings_.gravity = {0, -9.81f, 0};
+    }
+    settings_.solverIterations = std::clamp(settings_.solverIterations, 1, 100);
+    // Bullet keeps these process-wide; every world of ours wants the same.
+    gCalculateCombinedFrictionCallback = &detail::averageFriction;
+    gCalculateCombinedRestitutionCallback = &detail::averageRestitution;
+
+    btDiscreteDynamicsWorld& w = impl_->world;
+    w.getPairCache()->setOverlapFilterCallback(&impl_->filter);
+    // Gravity is ours (see beforeStep); Bullet integrates no force of its own.
+    w.setGravity(btVector3(0, 0, 0));
+    // Static colliders are re-bounded when they move, not every step.
+    w.setForceUpdateAllAabbs(false);
+    btContactSolverInfo& solver = w.getSolverInfo();
+    solver.m_numIterations = settings_.solverIterations;
+    solver.m_restitutionVelocityThreshold = settings_.bounceThreshold;
+    colliders_.reserve(64);
+    bodies_.reserve(16);
+    cloths_.reserve(4);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Normally every component has left already (objects die before systems). Whatever
+    // is left is detached quietly: no callbacks from a world being torn down.
+    btDiscreteDynamicsWorld& w = impl_->world;
+    for (Collider* c : colliders_) {
+        ColliderBinding& cb = Access::binding(*c);
+        if (cb.staticInWorld) w.removeCollisionObject(cb.object.get());
+        cb.staticInWorld = false;
+        cb.registered = false;
+        cb.body = nullptr;
+        c->world_ = nullptr;
+    }
+    for (Rigidbody* b : bodies_) {
+        BodyBinding& bb = Access::binding(*b);
+        if (bb.inWorld) w.removeRigidBody(&bb.body);
+        bb.inWorld = false;
+        bb.registered = false;
+        bb.collider = nullptr;
+        b->world_ = nullptr;
+    }
+    for (Cloth* c : cloths_)
+        c->world_ = nullptr;
+}
+
+void PhysicsWorld::setGravity(Vec3 g) {
+    if (!isFinite(g)) {
+        log::warningf("physics: gravity (%g, %g, %g) refused: not finite", static_cast<double>(g.x),
+                      static_cast<double>(g.y), static_cast<double>(g.z));
+        return;
+    }
+    settings_.gravity = g;
+}
+
+// ---------------------------------------------------------------- registration
+
+void PhysicsWorld::addCollider(Collider& c) {
+    ColliderBinding& cb = Access::binding(c);
+    cb.registered = true;
+    ++cb.epoch;
+    colliders_.push_back(&c);
+    if (!cb.object) {
+        cb.object = std::make_unique<btCollisionObject>();
+        cb.object->setUserPointer(&c);
+    }
+    rebuildShape(c);
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    ColliderBinding& cb = Access::binding(c);
+    if (!cb.registered) return;
+    cb.registered = false;
+    std::erase(colliders_, &c);
+    if (cb.staticInWorld) impl_->world.removeCollisionObject(cb.object.get());
+    cb.staticInWorld = false;
+    if (cb.body) {
+        cb.body = nullptr;
+        relink(c.object());  // the body takes the next collider, or none
+    }
+    // Last: the exits' callbacks may do anything, the bookkeeping is done.
+    impl_->contacts.colliderRemoved(c);
+}
+
+void PhysicsWorld::addBody(Rigidbody& b) {
+    BodyBinding& bb = Access::binding(b);
+    bb.registered = true;
+    bodies_.push_back(&b);
+    relink(b.object());
+}
+
+void PhysicsWorld::removeBody(Rigidbody& b) {
+    BodyBinding& bb = Access::binding(b);
+    if (!bb.registered) return;
+    bb.registered = false;
+    std::erase(bodies_, &b);
+    if (bb.inWorld) impl_->world.removeRigidBody(&bb.body);
+    bb.inWorld = false;
+    if (Collider* c = bb.collider) Access::binding(*c).body = nullptr;
+    bb.collider = nullptr;
+    bb.body.setCollisionShape(&bb.empty);
+    bb.body.setUserPointer(nullptr);
+    relink(b.object());  // its collider becomes static
+}
+
+void PhysicsWorld::addCloth(Cloth& c) {
+    cloths_.push_back(&c);
+}
+
+void PhysicsWorld::removeCloth(Cloth& c) {
+    std::erase(cloths_, &c);
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+    if (Access::binding(c).registered) rebuildShape(c);
+}
+
+void PhysicsWorld::bodyChanged(Rigidbody& b) {
+    BodyBinding& bb = Access::binding(b);
+    if (!bb.inWorld) return;
+    // The dispatcher re-reads the kinematic switch every step; the broadphase keeps
+    // every pair with a body in it, so nothing needs re-adding.
+    bb.body.activate(true);
+}
+
+// Places a static collider's object at its transform (centre offset included).
+static void placeStatic(Collider& c, Vec3 p, Quat q) {
+    ColliderBinding& cb = Access::binding(c);
+    btTransform t(toBt(q), toBt(p + q * cb.shapes.offset));
+    cb.object->setWorldTransform(t);
+}
+
+void PhysicsWorld::rebuildShape(Collider& c) {
+    ColliderBinding& cb = Access::binding(c);
+    if (cb.staticInWorld) impl_->world.removeCollisionObject(cb.object.get());
+    cb.staticInWorld = false;
+    Transform& t = c.transform();
+    Vec3 p = t.position();
+    Quat q = t.rotation();
+    Vec3 s = t.lossyScale();
+    cb.seenVersion = t.version();
+    if (!finitePlacement(p, q, s)) {
+        warnPlacement(c.object());
+        s = cb.shapes.shape ? cb.shapes.builtScale : Vec3::one();
+    }
+    detail::ShapeSet fresh = detail::buildShape(c, s, cb.warnedScale);
+    cb.object->setCollisionShape(fresh.shape.get());
+    std::swap(cb.shapes, fresh);  // the old shapes go when `fresh` does, unreferenced
+    btCollisionObject& o = *cb.object;
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(flags);
+    o.setFriction(c.material().friction);
+    o.setRestitution(c.material().bounciness);
+    if (finitePlacement(p, q, s)) placeStatic(c, p, q);
+    cb.movedStep = impl_->currentStep;
+    // Re-attaching to a body rebuilds the body's shape as well.
+    if (cb.body) Access::binding(*cb.body).collider = nullptr;
+    cb.body = nullptr;
+    relink(c.object());
+}
+
+void PhysicsWorld::relink(Object& o) {
+    btDiscreteDynamicsWorld& w = impl_->world;
+    Rigidbody* rb = nullptr;
+    for (const auto& comp : o.components())
+        if (auto* r = dynamic_cast<Rigidbody*>(comp.get()); r && Access::binding(*r).registered) {
+            rb = r;
+            break;
+        }
+    Collider* chosen = nullptr;
+    for (const auto& comp : o.components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (!c || !Access::binding(*c).registered) continue;
+        if (rb && !chosen) chosen = c;
+        ColliderBinding& cb = Access::binding(*c);
+        bool shapesBody = c == chosen;
+        if (shapesBody && cb.staticInWorld) {
+            w.removeCollisionObject(cb.object.get());
+            cb.staticInWorld = false;
+        }
+        if (!shapesBody && !cb.staticInWorld) {
+            Transform& t = c->transform();
+            if (Vec3 p = t.position(); finitePlacement(p, t.rotation(), t.lossyScale()))
+                placeStatic(*c, p, t.rotation());
+            cb.seenVersion = t.version();
+            w.addCollisionObject(cb.object.get(), kAllGroups, kAllGroups);
+            cb.object->setActivationState(ISLAND_SLEEPING);
+            cb.staticInWorld = true;
+        }
+        cb.body = shapesBody ? rb : nullptr;
+    }
+    if (!rb) return;
+
+    BodyBinding& bb = Access::binding(*rb);
+    btRigidBody& body = bb.body;
+    if (bb.inWorld) w.removeRigidBody(&body);
+    bb.inWorld = false;
+    bb.collider = chosen;
+    bb.offsetShape.reset();
+    btCollisionShape* shape = &bb.empty;
+    int flags = body.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (chosen) {
+        ColliderBinding& cb = Access::binding(*chosen);
+        shape = cb.shapes.shape.get();
+        if (cb.shapes.offset != Vec3{}) {
+            bb.offsetShape = std::make_unique<btCompoundShape>(false, 1);
+            bb.offsetShape->addChildShape(
+                btTransform(btQuaternion::getIdentity(), toBt(cb.shapes.offset)), shape);
+            shape = bb.offsetShape.get();
+        }
+        if (chosen->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        body.setFriction(chosen->material().friction);
+        body.setRestitution(chosen->material().bounciness);
+        float inner = cb.shapes.innerRadius;
+        body.setCcdMotionThreshold(settings_.ccdMotionFraction * inner);
+        body.setCcdSweptSphereRadius(settings_.ccdSweptSphereFraction * inner);
+    } else {
+        body.setCcdMotionThreshold(0);
+    }
+    body.setCollisionShape(shape);
+    body.setUserPointer(chosen);
+    body.setCollisionFlags(flags);
+    rb->applyMassProperties();
+    body.setDamping(0, 0);  // drag is ours
+    body.setSleepingThresholds(settings_.sleepLinearThreshold, settings_.sleepAngularThreshold);
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(btVector3(0, 0, 0));
+
+    Transform& t = rb->transform();
+    Vec3 p = t.position();
+    Quat q = t.rotation();
+    bb.seenVersion = t.version();
+    if (finitePlacement(p, q, t.lossyScale())) {
+        btTransform bt(toBt(q), toBt(p));
+        body.setWorldTransform(bt);
+        body.setInterpolationWorldTransform(bt);
+        bb.lastWritten = bt;
+    }
+    w.addRigidBody(&body, kAllGroups, kAllGroups);
+    bb.inWorld = true;
+    if (rb->isKinematic())
+        body.forceActivationState(DISABLE_DEACTIVATION);
+    else
+        body.activate(true);  // new pairs must be found, even for a body that slept
+}
+
+void PhysicsWorld::syncBodyNow(Rigidbody& b) {
+    BodyBinding& bb = Access::binding(b);
+    if (!bb.inWorld) return;
+    Transform& t = b.transform();
+    Vec3 p = t.position();
+    Quat q = t.rotation();
+    bb.seenVersion = t.version();
+    btTransform bt(toBt(q), toBt(p));
+    bb.body.setWorldTransform(bt);
+    if (!b.isKinematic()) {
+        bb.body.setInterpolationWorldTransform(bt);
+        bb.lastWritten = bt;
+        bb.body.activate(true);
+    }
+    impl_->world.updateSingleAabb(&bb.body);
+}
+
+// ---------------------------------------------------------------- the step
+
+void PhysicsWorld::syncFromTransforms() {
+    btDiscreteDynamicsWorld& w = impl_->world;
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        Collider* c = colliders_[i];
+        ColliderBinding& cb = Access::binding(*c);
+        if (cb.body) continue;  // its body follows below
+        // World values first: reading cleans the transform, so the version read after
+        // them moves at the next change.
+        Transform& t = c->transform();
+        Vec3 p = t.position();
+        Quat q = t.rotation();
+        std::uint64_t v = t.version();
+        if (v == cb.seenVersion) continue;
+        cb.seenVersion = v;
+        Vec3 s = t.lossyScale();
+        if (!finitePlacement(p, q, s)) {
+            warnPlacement(c->object());
+            continue;
+        }
+        if (s != cb.shapes.builtScale) {
+            rebuildShape(*c);
+            continue;
+        }
+        placeStatic(*c, p, q);
+        w.updateSingleAabb(cb.object.get());
+        cb.movedStep = impl_->currentStep;
+    }
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        Rigidbody* b = bodies_[i];
+        BodyBinding& bb = Access::binding(*b);
+        if (!bb.inWorld) continue;
+        Transform& t = b->transform();
+        Vec3 p = t.position();
+        Quat q = t.rotation();
+        std::uint64_t v = t.version();
+        if (v == bb.seenVersion) continue;
+        bb.seenVersion = v;
+        Vec3 s = t.lossyScale();
+        if (!finitePlacement(p, q, s)) {
+            warnPlacement(b->object());
+            bb.forceWrite = true;  // put the transform back where the body is
+            continue;
+        }
+        if (bb.collider && s != Access::binding(*bb.collider).shapes.builtScale) {
+            rebuildShape(*bb.collider);  // re-adds the body at its transform
+            continue;
+        }
+        btTransform bt(toBt(q), toBt(p));
+        bb.body.setWorldTransform(bt);
+        if (!b->isKinematic()) {
+            // Someone else moved a dynamic body: it jumps there, velocity kept.
+            bb.body.setInterpolationWorldTransform(bt);
+            bb.lastWritten = bt;
+            bb.body.activate(true);
+        }
+    }
+}
+
+void PhysicsWorld::beforeStep(float dt) {
+    const btVector3 kick = toBt(settings_.gravity * dt);
+    for (Rigidbody* b : bodies_) {
+        BodyBinding& bb = Access::binding(*b);
+        bb.halfKick = false;
+        if (!bb.inWorld || b->isKinematic()) continue;
+        btRigidBody& r = bb.body;
+        if (!r.isActive()) {
+            bb.stepVelocity = {};
+            continue;
+        }
+        btVector3 v = r.getLinearVelocity();
+        btVector3 w = r.getAngularVelocity();
+        if (b->drag_ > 0) v /= 1 + b->drag_ * dt;
+        if (b->angularDrag_ > 0) w /= 1 + b->angularDrag_ * dt;
+        if (b->useGravity_) {
+            // In flight: half the kick now and half after the step (exact for constant
+            // gravity). In contact: all of it now, so the solver sees the full load.
+            if (bb.inContact) {
+                v += kick * r.getLinearFactor();
+            } else {
+                v += kick * 0.5f * r.getLinearFactor();
+                bb.halfKick = true;
+            }
+        }
+        r.setLinearVelocity(v);
+        r.setAngularVelocity(w);
+        bb.stepVelocity = fromBt(v);
+        bb.inContact = false;  // the coming scan sets it again
+    }
+}
+
+void PhysicsWorld::afterStep(float dt) {
+    const btVector3 halfKick = toBt(settings_.gravity * (0.5f * dt));
+    for (Rigidbody* b : bodies_) {
+        BodyBinding& bb = Access::binding(*b);
+        if (!bb.inWorld) continue;
+        btRigidBody& r = bb.body;
+        if (b->isKinematic()) {
+            bb.stepVelocity = fromBt(r.getLinearVelocity());
+            continue;
+        }
+        if (bb.halfKick && r.isActive())
+            r.setLinearVelocity(r.getLinearVelocity() + halfKick * r.getLinearFactor());
+        bb.halfKick = false;
+        const btTransform& wt = r.getWorldTransform();
+        if (!finite(wt) || !finite(r.getLinearVelocity()) || !finite(r.getAngularVelocity())) {
+            log::warningf(
+                "object \"%s\": its body's state became invalid; put back at its last placement",
+                b->object().name().c_str());
+            r.setWorldTransform(bb.lastWritten);
+            r.setInterpolationWorldTransform(bb.lastWritten);
+            r.setLinearVelocity(btVector3(0, 0, 0));
+            r.setAngularVelocity(btVector3(0, 0, 0));
+            bb.forceWrite = true;
+        }
+        if (!bb.forceWrite && wt == bb.lastWritten) continue;
+        Transform& t = b->transform();
+        t.setPositionAndRotation(fromBt(wt.getOrigin()), fromBt(wt.getRotation()));
+        (void)t.position();
+        bb.seenVersion = t.version();
+        bb.lastWritten = wt;
+        bb.forceWrite = false;
+    }
+}
+
+void PhysicsWorld::fixedStep(float dt) {
+    if (stepping_) {
+        log::warning("physics: a fixed step was asked for inside a physics callback; ignored");
+        return;
+    }
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    stepping_ = true;
+    ++stepCount_;
+    impl_->currentStep = stepCount_;
+    syncFromTransforms();
+    beforeStep(dt);
+    impl_->world.stepSimulation(dt, 0);
+    afterStep(dt);
+    for (size_t i = 0; i < cloths_.size(); ++i)
+        cloths_[i]->simulate(dt, settings_.gravity);
+    impl_->contacts.scan(impl_->dispatcher, settings_.contactOffset);
+    impl_->currentStep = stepCount_ + 1;
+    // Callbacks last: they may change anything, and the step is over.
+    impl_->contacts.dispatch();
+    stepping_ = false;
+}
+
+// ---------------------------------------------------------------- queries
+
+bool PhysicsWorld::raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask,
+                           RaycastHit& out) const {
+    out = {};
+    if (!isFinite(ray.origin) || !isFinite(ray.direction) || std::isnan(maxDistance)) {
+        log::warning("physics: ray cast with a non-finite ray or distance refused");
+        return false;
+    }
+    Vec3 dir = ray.direction.normalized();
+    if (maxDistance <= 0 || dir == Vec3{}) return false;
+    maxDistance = std::min(maxDistance, settings_.maxRayDistance);
+    btVector3 from = toBt(ray.origin);
+    btVector3 to = toBt(ray.origin + dir * maxDistance);
+    LayerRayCallback cb(from, to, layerMask);
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    Collider* c = detail::colliderOf(cb.m_collisionObject);
+    if (!c) return false;
+    out.collider = c;
+    out.object = &c->object();
+    out.rigidbody = c->attachedRigidbody();
+    out.point = fromBt(cb.m_hitPointWorld);
+    out.normal = fromBt(cb.m_hitNormalWorld).normalized();
+    out.distance = cb.m_closestHitFraction * maxDistance;
+    return true;
+}
+
+}  // namespace eng

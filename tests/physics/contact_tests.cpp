@@ -1,0 +1,328 @@
+// Contact and trigger events: their order, who gets them, what a Collision carries,
+// colliders going away mid-contact, colliders riding on a moving parent, and fast balls
+// that must not tunnel.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/physics/physics_test.hpp"
+
+namespace {
+
+using eng::ForceMode;
+using eng::Vec3;
+using hr::test::EventLog;
+using hr::test::expectNear;
+using Events = std::vector<std::string>;
+
+class Contacts : public hr::test::PhysicsTest {};
+
+TEST_F(Contacts, ABallDroppedThroughABoxTriggerGetsEnterStaysExitInThatOrder) {
+    auto& zone = box("trigger2", {0, 2, 0}, {1, 0.5f, 1}, true);
+    auto& b = ball("ball", {0, 3, 0});
+    auto& ballLog = b.addComponent<EventLog>();
+    auto& zoneLog = zone.addComponent<EventLog>();
+    steps(60);
+    EXPECT_EQ(ballLog.folded(),
+              (Events{"trigger enter trigger2", "trigger stay trigger2", "trigger exit trigger2"}));
+    EXPECT_EQ(ballLog.count("trigger enter trigger2"), 1);
+    EXPECT_EQ(ballLog.count("trigger exit trigger2"), 1);
+    EXPECT_GE(ballLog.count("trigger stay trigger2"), 2);
+    EXPECT_EQ(zoneLog.folded(),
+              (Events{"trigger enter ball", "trigger stay ball", "trigger exit ball"}));
+    EXPECT_EQ(zoneLog.events.size(), ballLog.events.size()) << "both objects hear every event";
+    EXPECT_LT(b.transform().position().y, 1.0f) << "a trigger does not stop the ball";
+}
+
+TEST_F(Contacts, TriggerEventsFollowTheOverlapNotTheBoundingBoxes) {
+    // The ball hangs still 0.05 under the trigger's bottom face: the boxes' bounds
+    // (padded by Bullet) overlap, the shapes do not.
+    box("trigger1", {0, 2, 0}, {1, 0.5f, 1}, true);
+    auto& b = ball("ball", {0, 2 - 0.25f - 0.12f - 0.05f, 0});
+    body(b).setUseGravity(false);
+    auto& log = b.addComponent<EventLog>();
+    steps(5);
+    EXPECT_TRUE(log.events.empty());
+    b.transform().translate({0, 0.1f, 0}, eng::Space::World);
+    steps(1);
+    EXPECT_EQ(log.events, (Events{"trigger enter trigger1"}));
+}
+
+TEST_F(Contacts, AKinematicBallMovedIntoATriggerGetsEnterAndExit) {
+    box("trigger1", {0, 3, 0}, {1, 0.4f, 1}, true);
+    auto& b = ball("ball", {2, 3, 0});
+    body(b).setKinematic(true);
+    auto& log = b.addComponent<EventLog>();
+    steps(2);
+    EXPECT_TRUE(log.events.empty());
+    b.transform().setPosition({0, 3, 0});
+    steps(1);
+    EXPECT_EQ(log.events, (Events{"trigger enter trigger1"}));
+    steps(1);
+    b.transform().setPosition({0, 6, 0});
+    steps(1);
+    EXPECT_EQ(log.events,
+              (Events{"trigger enter trigger1", "trigger stay trigger1", "trigger exit trigger1"}));
+}
+
+TEST_F(Contacts, ACollisionNamesTheOtherObjectItsNormalAndTheImpactVelocity) {
+    auto& floor = box("floor", {0, -0.5f, 0}, {10, 1, 10});
+    floor.setTag("floor");
+    auto& b = ball("ball", {0, 1.12f, 0});
+    auto& log = b.addComponent<EventLog>();
+    auto& floorLog = floor.addComponent<EventLog>();
+    steps(40);
+    ASSERT_FALSE(log.collisions.empty());
+    const eng::Collision& hit = log.collisions.front();
+    EXPECT_EQ(log.events.front(), "enter floor");
+    EXPECT_EQ(hit.object, &floor);
+    EXPECT_TRUE(hit.object->compareTag("floor"));
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    ASSERT_GE(hit.contactCount, 1);
+    expectNear(hit.contact(0).normal, {0, 1, 0}, 1e-3f);
+    EXPECT_NEAR(hit.contact(0).point.y, 0, 0.02f);
+    // Fallen one metre: about sqrt(2 g h) = 4.43 units/s, downward.
+    EXPECT_NEAR(hit.relativeVelocity.y, -4.43f, 0.15f);
+    EXPECT_GT(hit.impulse.y, 0) << "the floor pushed the ball up";
+    // The floor hears the mirror image.
+    ASSERT_FALSE(floorLog.collisions.empty());
+    EXPECT_EQ(floorLog.collisions.front().object, &b);
+    EXPECT_EQ(floorLog.collisions.front().rigidbody, &body(b));
+    expectNear(floorLog.collisions.front().contact(0).normal, {0, -1, 0}, 1e-3f);
+    EXPECT_NEAR(floorLog.collisions.front().relativeVelocity.y, 4.43f, 0.15f);
+    // It then rests: stays, and no further enter.
+    EXPECT_EQ(log.count("enter floor"), 1);
+    EXPECT_EQ(log.events.back(), "stay floor");
+}
+
+TEST_F(Contacts, EventsGoOutInColliderCreationOrder) {
+    // Three triggers created in this order, the ball enters all three in one step.
+    box("a", {0, 2, 0}, {1, 1, 1}, true);
+    box("b", {0, 2, 0}, {1, 1, 1}, true);
+    box("c", {0, 2, 0}, {1, 1, 1}, true);
+    auto& b = ball("ball", {0, 4, 0});
+    body(b).setKinematic(true);
+    auto& log = b.addComponent<EventLog>();
+    b.transform().setPosition({0, 2, 0});
+    steps(1);
+    EXPECT_EQ(log.events, (Events{"trigger enter a", "trigger enter b", "trigger enter c"}));
+}
+
+TEST_F(Contacts, SolidCollidersWithoutADynamicBodyDoNotReportContacts) {
+    box("wall", {0, 0, 0}, {1, 1, 1});
+    auto& other = box("crate", {0.2f, 0, 0}, {1, 1, 1});
+    auto& held = ball("held", {0, 0.4f, 0});
+    body(held).setKinematic(true);
+    auto& log = other.addComponent<EventLog>();
+    steps(3);
+    EXPECT_TRUE(log.events.empty()) << "static-static and kinematic-static pairs are not contacts";
+}
+
+// ---------------------------------------------------------------- going away mid-contact
+
+struct LeaveCase {
+    std::string name;
+    void (*leave)(eng::Engine&, eng::Object&);
+};
+
+class GoingAway : public hr::test::PhysicsTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(GoingAway, ACollidingObjectSendsItsExitsThenNothing) {
+    auto& zone = box("PlayZone", {0, 0.5f, 0}, {4, 1, 4}, true);
+    auto& floor = box("floor", {0, -0.5f, 0}, {10, 1, 10});
+    auto& b = ball("ball", {0, 0.2f, 0});
+    auto& zoneLog = zone.addComponent<EventLog>();
+    auto& floorLog = floor.addComponent<EventLog>();
+    steps(20);
+    ASSERT_EQ(floorLog.events.back(), "stay ball");
+    ASSERT_EQ(zoneLog.events.back(), "trigger stay ball");
+    zoneLog.events.clear();
+    floorLog.events.clear();
+    GetParam().leave(engine, b);
+    steps(5);
+    // A destroyed object lives to the end of its frame (it may still rest there in that
+    // frame's step); then one exit each, and nothing after.
+    ASSERT_FALSE(floorLog.events.empty());
+    EXPECT_EQ(floorLog.events.back(), "exit ball");
+    EXPECT_EQ(floorLog.count("exit ball"), 1);
+    EXPECT_EQ(floorLog.count("enter ball"), 0);
+    ASSERT_FALSE(zoneLog.events.empty());
+    EXPECT_EQ(zoneLog.events.back(), "trigger exit ball");
+    EXPECT_EQ(zoneLog.count("trigger exit ball"), 1);
+    EXPECT_LE(zoneLog.events.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, GoingAway,
+    ::testing::Values(LeaveCase{"Deactivated",
+                                [](eng::Engine&, eng::Object& o) { o.setActive(false); }},
+                      LeaveCase{"Destroyed", [](eng::Engine& e, eng::Object& o) { e.destroy(&o); }},
+                      LeaveCase{"ColliderDisabled",
+                                [](eng::Engine&, eng::Object& o) {
+                                    o.getComponent<eng::SphereCollider>()->setEnabled(false);
+                                }},
+                      LeaveCase{"ColliderDestroyed",
+                                [](eng::Engine& e, eng::Object& o) {
+                                    e.destroy(o.getComponent<eng::SphereCollider>());
+                                }}),
+    hr::test::CaseName());
+
+// Deactivates, destroys or re-parents things from inside the callbacks.
+class Vandal : public eng::Component {
+public:
+    eng::Object* victim = nullptr;
+    int calls = 0;
+    void OnTriggerEnter(eng::Collider& other) override {
+        ++calls;
+        other.object().setActive(false);
+        if (victim) engine().destroy(victim);
+    }
+    void OnCollisionEnter(const eng::Collision& c) override {
+        ++calls;
+        c.object->setActive(false);
+    }
+};
+
+TEST_F(Contacts, CallbacksMayDeactivateAndDestroyWhatTheyTouch) {
+    auto& zone = box("deadZone", {0, 1, 0}, {3, 0.5f, 3}, true);
+    auto& floor = box("floor", {0, -0.5f, 0}, {10, 1, 10});
+    auto& vandal = zone.addComponent<Vandal>();
+    floor.addComponent<Vandal>();
+    std::vector<eng::Object*> balls;
+    for (int i = 0; i < 4; ++i)
+        balls.push_back(&ball("ball" + std::to_string(i), {0.5f * static_cast<float>(i), 1.6f, 0}));
+    auto& log = balls[0]->addComponent<EventLog>();
+    vandal.victim = balls[3];
+    steps(60);
+    EXPECT_GE(vandal.calls, 1);
+    for (auto* o : {balls[0], balls[1], balls[2]})
+        EXPECT_FALSE(o->activeSelf());
+    // The first ball entered, was deactivated by the callback, and left at once.
+    EXPECT_EQ(log.events, (Events{"trigger enter deadZone", "trigger exit deadZone"}));
+    // The world still works: a new ball falls and lands.
+    auto& late = ball("late", {4, 1, 0});
+    auto& lateLog = late.addComponent<EventLog>();
+    steps(60);
+    EXPECT_FALSE(late.activeSelf()) << "the floor's vandal got it as it landed";
+    EXPECT_LT(late.transform().position().y, 0.2f);
+    EXPECT_EQ(lateLog.events, (Events{"enter floor", "exit floor"}));
+}
+
+// ---------------------------------------------------------------- moving colliders
+
+TEST_F(Contacts, AMovingKinematicParentCarriesItsChildColliders) {
+    auto& basket = engine.createObject("basket");
+    basket.addComponent<eng::Rigidbody>().setKinematic(true);
+    auto& trigger = engine.createObject("trigger2", &basket);
+    trigger.transform().setLocalPosition({0, 3, 0});
+    trigger.addComponent<eng::BoxCollider>(Vec3{0.4f, 0.3f, 0.4f}).setTrigger(true);
+    auto& board = engine.createObject("board", &basket);
+    board.transform().setLocalPosition({0, 3.5f, 0.5f});
+    board.addComponent<eng::BoxCollider>(Vec3{1, 1, 0.05f});
+
+    auto& waiting = ball("waiting", {1, 3, 0});
+    body(waiting).setUseGravity(false);
+    auto& log = waiting.addComponent<EventLog>();
+    eng::RaycastHit hit;
+    ASSERT_TRUE(world.raycast({{0, 3.5f, -2}, {0, 0, 1}}, 5, eng::kAllLayers, hit));
+    EXPECT_EQ(hit.object, &board);
+
+    // Slide the basket to +1 at 1 unit/s, as the game's FixedUpdate would.
+    for (int i = 0; i < 50; ++i) {
+        basket.transform().setLocalPosition({0.02f * static_cast<float>(i + 1), 0, 0});
+        steps(1);
+    }
+    ASSERT_FALSE(log.events.empty());
+    EXPECT_EQ(log.events.front(), "trigger enter trigger2");
+    EXPECT_EQ(log.events.back(), "trigger stay trigger2");
+    EXPECT_FALSE(world.raycast({{0, 3.5f, -2}, {0, 0, 1}}, 5, eng::kAllLayers, hit))
+        << "the board left";
+    ASSERT_TRUE(world.raycast({{1, 3.5f, -2}, {0, 0, 1}}, 5, eng::kAllLayers, hit));
+    EXPECT_EQ(hit.object, &board);
+    EXPECT_NEAR(hit.point.z, 0.5f - 0.025f, 1e-3);
+    // Sliding on, the trigger leaves the ball behind.
+    for (int i = 0; i < 30; ++i) {
+        basket.transform().setLocalPosition({1 + 0.02f * static_cast<float>(i + 1), 0, 0});
+        steps(1);
+    }
+    EXPECT_EQ(log.events.back(), "trigger exit trigger2");
+}
+
+TEST_F(Contacts, AMovingStaticColliderWakesASleepingBall) {
+    box("floor", {0, -0.5f, 0}, {10, 1, 10});
+    auto& pusher = box("pusher", {-1, 0.3f, 0}, {0.2f, 0.6f, 1});
+    auto& b = ball("ball", {0, 0.12f, 0});
+    ASSERT_TRUE(runUntil([&] { return body(b).isSleeping(); }, 300));
+    for (int i = 0; i < 120 && b.transform().position().x < 0.2f; ++i) {
+        pusher.transform().translate({0.02f, 0, 0}, eng::Space::World);
+        steps(1);
+    }
+    EXPECT_GT(b.transform().position().x, 0.2f) << "the ball was pushed along, not passed through";
+}
+
+// ---------------------------------------------------------------- fast balls
+
+struct TunnelCase {
+    std::string name;
+    void (*build)(hr::test::PhysicsTest&, eng::Engine&);
+};
+
+class Tunnelling : public hr::test::PhysicsTest,
+                   public ::testing::WithParamInterface<TunnelCase> {};
+
+TEST_P(Tunnelling, ABallAtTwentyUnitsPerSecondDoesNotPassThrough) {
+    GetParam().build(*this, engine);
+    // From z = -2.2, at 0.4 units a step the ball's centre lands at z = -0.2 and +0.2
+    // around the obstacle at z = 0: without sweeping it would never touch it.
+    auto& b = ball("ball", {0, 3, -2.2f});
+    body(b).setUseGravity(false);
+    body(b).setVelocity({0, 0, 20});
+    steps(25);
+    EXPECT_LT(b.transform().position().z, 0.0f) << "stopped or bounced back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, Tunnelling,
+    ::testing::Values(TunnelCase{"ThinBoard",
+                                 [](hr::test::PhysicsTest&, eng::Engine& e) {
+                                     auto& o = e.createObject("board");
+                                     o.transform().setPosition({0, 3, 0});
+                                     o.addComponent<eng::BoxCollider>(Vec3{2, 2, 0.02f});
+                                 }},
+                      TunnelCase{"RingTube",
+                                 [](hr::test::PhysicsTest&, eng::Engine& e) {
+                                     // A ring standing upright, its tube crossing the path.
+                                     auto& o = e.createObject("ring");
+                                     o.transform().setPosition({0.45f, 3, 0});
+                                     o.transform().setRotation(eng::Quat::euler(90, 0, 0));
+                                     auto& torus = o.addComponent<eng::TorusCollider>();
+                                     torus.setMajorRadius(0.45f);
+                                     torus.setTubeRadius(0.02f);
+                                     torus.setSegments(24);
+                                 }}),
+    hr::test::CaseName());
+
+TEST_F(Contacts, ARingLetsABallThroughItsMiddleAndDeflectsOneThatHitsItsTube) {
+    for (float x : {0.0f, 2.0f}) {
+        auto& ring = engine.createObject(x == 0 ? "ring" : "ring2");
+        ring.transform().setPosition({x, 3, 0});
+        auto& torus = ring.addComponent<eng::TorusCollider>();
+        torus.setMajorRadius(0.25f);
+        torus.setTubeRadius(0.02f);
+    }
+    auto& through = ball("through", {0, 4, 0});
+    // Its centre falls 0.07 outside the tube's top: the tube throws it outward.
+    auto& glancing = ball("glancing", {2.32f, 4, 0});
+    auto& throughLog = through.addComponent<EventLog>();
+    auto& glancingLog = glancing.addComponent<EventLog>();
+    steps(50);
+    EXPECT_LT(through.transform().position().y, 2.5f);
+    EXPECT_NEAR(through.transform().position().x, 0, 1e-4);
+    EXPECT_TRUE(throughLog.events.empty());
+    ASSERT_FALSE(glancingLog.events.empty());
+    EXPECT_EQ(glancingLog.events.front(), "enter ring2");
+    EXPECT_GT(glancing.transform().position().x, 2.4f);
+}
+
+}  // namespace
