@@ -7,6 +7,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/io/sqlite_prefs.hpp"
 #include "game/build_info.hpp"
 #include "game/config/table_check.hpp"
@@ -55,6 +56,7 @@ int runGame(const AppOptions& options) {
     engine.setPrefs(eng::openPrefStore(dataDir));
 
     // Headless runs make no sound and open no device.
+    engine.addSystem<eng::PhysicsWorld>();
     engine.addSystem<eng::AudioSystem>(options.headless ? eng::AudioMode::Null : eng::AudioMode::Device);
     registerScenes(engine);
     std::string first = options.scene.empty() ? engine.sceneNames().front() : options.scene;

@@ -1,6 +1,7 @@
 #include "game/scenes/scene_list.hpp"
 
 #include "engine/core/engine.hpp"
+#include "game/scenes/game_scene.hpp"
 #include "game/scenes/startup_scene.hpp"
 
 namespace hoop {
@@ -8,6 +9,7 @@ namespace hoop {
 void registerScenes(eng::Engine& engine) {
     // Build order: the first scene starts the game.
     engine.registerScene(kStartupScene, buildStartupScene);
+    engine.registerScene(kGameScene, buildGameScene);
 }
 
 }  // namespace hoop

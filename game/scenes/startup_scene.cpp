@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.hpp"
 #include "game/config/game_config_setup.hpp"
+#include "game/menus/tal_start_controller.hpp"
 #include "game/sound/sound_services.hpp"
 
 namespace hoop {
@@ -14,6 +15,9 @@ eng::Object& buildPersistentServices(eng::Engine& engine) {
     return services;
 }
 
-void buildStartupScene(eng::Engine& engine) { buildPersistentServices(engine); }
+void buildStartupScene(eng::Engine& engine) {
+    eng::Object& services = buildPersistentServices(engine);
+    engine.createObject("StartController").addComponent<TalStartController>().gameController = &services;
+}
 
 }  // namespace hoop

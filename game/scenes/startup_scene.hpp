@@ -9,7 +9,7 @@ class Object;
 namespace hoop {
 
 inline constexpr const char* kStartupScene = "Startup";
-inline constexpr const char* kPersistentObjectName = "GameController";
+inline constexpr const char* kPersistentObjectName = "GameServices";
 
 void buildStartupScene(eng::Engine& engine);
 // The persistent object and its services, as the start-up scene makes them; scene tests

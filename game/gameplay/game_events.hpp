@@ -1,0 +1,50 @@
+#pragma once
+// What a player sees happen in a game, as one JSON object per line:
+//   {"event":"basket","frame":812,"time":13.52,"points":3,"score":9}
+// Written by `hooprush --events FILE|-`, read by tests and by whoever tunes the stages.
+// Nothing is formatted while no log is installed.
+#include <cstdint>
+#include <initializer_list>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace eng {
+class Engine;
+}
+
+namespace hoop {
+
+struct EventField {
+    const char* key;
+    std::int64_t value;
+};
+
+class GameEventLog {
+public:
+    explicit GameEventLog(std::ostream& out) : out_(out) {}
+    ~GameEventLog();
+    GameEventLog(const GameEventLog&) = delete;
+    GameEventLog& operator=(const GameEventLog&) = delete;
+
+    // Makes this the log the game writes to (one at a time; the destructor uninstalls).
+    void install();
+    static GameEventLog* installed() { return current_; }
+
+    void write(const eng::Engine& engine, std::string_view event, std::initializer_list<EventField> fields);
+    int count() const { return count_; }
+
+private:
+    static inline GameEventLog* current_ = nullptr;
+    std::ostream& out_;
+    std::string line_;
+    int count_ = 0;
+};
+
+// Writes to the installed log, if any.
+inline void emitGameEvent(const eng::Engine& engine, std::string_view event,
+                          std::initializer_list<EventField> fields = {}) {
+    if (GameEventLog* log = GameEventLog::installed()) log->write(engine, event, fields);
+}
+
+}  // namespace hoop

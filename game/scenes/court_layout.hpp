@@ -1,0 +1,54 @@
+#pragma once
+// The arcade court in scene units (x across, y up, z from the player toward the hoop),
+// and the throw settings tuned against it. The shot-map test (tests/scenes) sweeps flick
+// strength and sideways error at these values and proves that a band of flicks scores,
+// weak and wild ones miss, and every ball comes back to rest against the front wall;
+// the README lists them.
+#include "engine/core/math.hpp"
+
+namespace hoop::court {
+
+// The ball.
+inline constexpr float kBallRadius = 0.2f;
+inline constexpr float kBallMass = 1.0f;
+inline constexpr float kBallBounciness = 0.55f;
+inline constexpr float kBallFriction = 0.6f;
+inline constexpr float kBallDrag = 0.05f;
+inline constexpr float kBallAngularDrag = 0.6f;
+
+// The floor: a ramp falling toward the player so every ball rolls back to the front wall.
+inline constexpr float kFrontWallZ = -0.5f;    // inner face of the front wall
+inline constexpr float kFloorFrontY = 1.75f;   // floor height at the front wall
+inline constexpr float kFloorSlopeDeg = 12.0f;  // rising toward the hoop
+inline constexpr float kCourtHalfWidth = 1.6f;  // inner faces of the side walls at +-this
+inline constexpr float kCourtBackZ = 5.6f;     // inner face of the back wall
+inline constexpr float kCeilingY = 7.5f;
+
+// The basket (its object slides along x; everything else is its child).
+inline constexpr float kRingY = 4.3f;
+inline constexpr float kRingZ = 3.9f;
+inline constexpr float kRingRadius = 0.38f;  // centre of the tube
+inline constexpr float kRingTube = 0.02f;
+inline constexpr float kBoardGap = 0.07f;   // ring's back edge to the board
+inline constexpr float kBoardWidth = 1.8f;
+inline constexpr float kBoardHeight = 1.05f;
+inline constexpr float kBoardThickness = 0.06f;
+inline constexpr float kBoardBelowRing = 0.15f;  // board's lower edge under the ring
+inline constexpr float kNetLength = 0.45f;
+inline constexpr float kNetBottomRadius = 0.27f;
+
+// The swipe control.
+inline constexpr float kPickHeight = 2.25f;  // where a held ball is placed (its default)
+inline constexpr float kSpeedZ = 2.83f;       // forward impulse of every throw
+
+// The camera, behind the front wall, looking at the hoop.
+inline constexpr eng::Vec3 kCameraPosition{0, 3.65f, -3.55f};
+inline constexpr float kCameraPitchDeg = 7.0f;  // looking down
+inline constexpr float kCameraFov = 56.0f;
+
+// Floor height under a point of the court.
+inline float floorY(float z) {
+    return kFloorFrontY + (z - kFrontWallZ) * std::tan(kFloorSlopeDeg * eng::kDeg2Rad);
+}
+
+}  // namespace hoop::court

@@ -1,0 +1,309 @@
+#include "game/scenes/game_scene.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/physics/cloth.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/renderers.hpp"
+#include "engine/ui/ui_builder.hpp"
+#include "game/ads/game_sdk_manager.hpp"
+#include "game/ball/tal_ball.hpp"
+#include "game/ball/tal_player_controller.hpp"
+#include "game/gameplay/tal_game_controller.hpp"
+#include "game/layers/tal_count_down_layer.hpp"
+#include "game/layers/tal_pass_layer.hpp"
+#include "game/scenes/court_layout.hpp"
+
+namespace hoop {
+
+using eng::Engine;
+using eng::Object;
+using eng::Quat;
+using eng::Vec3;
+namespace ui = eng::ui;
+using namespace court;
+
+namespace {
+
+Object& box(Engine& e, std::string name, Object* parent, Vec3 localPos, Vec3 size, const char* tag = nullptr,
+            bool trigger = false) {
+    Object& o = e.createObject(std::move(name), parent);
+    o.transform().setLocalPosition(localPos);
+    auto& c = o.addComponent<eng::BoxCollider>(size);
+    c.setTrigger(trigger);
+    if (tag) o.setTag(tag);
+    return o;
+}
+
+// ---------------------------------------------------------------- the court
+
+struct Court {
+    Object* floor = nullptr;
+};
+
+Court buildCourt(Engine& e) {
+    Court court;
+    const float slope = kFloorSlopeDeg * eng::kDeg2Rad;
+    const float length = kCourtBackZ - kFrontWallZ;
+    const float thickness = 0.5f;
+    // The ramp: a thick box whose top face runs from the front wall up toward the back.
+    Vec3 surfaceMid{0, floorY(kFrontWallZ + length / 2), kFrontWallZ + length / 2};
+    Vec3 down = Quat::euler(-kFloorSlopeDeg, 0, 0) * Vec3{0, -thickness / 2, 0};
+    Object& floor = e.createObject("Floor");
+    floor.setTag("floor");
+    floor.transform().setLocalPosition(surfaceMid + down);
+    floor.transform().setLocalRotation(Quat::euler(-slope * eng::kRad2Deg, 0, 0));
+    auto& fc = floor.addComponent<eng::BoxCollider>(Vec3{2 * kCourtHalfWidth + 0.4f, thickness, length / std::cos(slope) + 0.4f});
+    fc.setMaterial({0.5f, 0.6f});
+    floor.addComponent<eng::MeshRenderer>();  // the ground's two materials follow the ball in use
+    court.floor = &floor;
+
+    const float wallHeight = kCeilingY - kFloorFrontY + 1;
+    const float wallMidY = kFloorFrontY + wallHeight / 2 - 0.5f;
+    const float t = 0.4f;  // wall thickness
+    Object& front = box(e, "wall_front", nullptr, {0, wallMidY, kFrontWallZ - t / 2},
+                        {2 * kCourtHalfWidth + 2 * t, wallHeight, t});
+    front.getComponent<eng::BoxCollider>()->setMaterial({0.0f, 0.8f});  // padded: balls stop there
+    box(e, "wall_left", nullptr, {-kCourtHalfWidth - t / 2, wallMidY, (kFrontWallZ + kCourtBackZ) / 2},
+        {t, wallHeight, length + 2 * t});
+    box(e, "wall_right", nullptr, {kCourtHalfWidth + t / 2, wallMidY, (kFrontWallZ + kCourtBackZ) / 2},
+        {t, wallHeight, length + 2 * t});
+    box(e, "wall_top", nullptr, {0, wallMidY, kCourtBackZ + t / 2}, {2 * kCourtHalfWidth + 2 * t, wallHeight, t});
+    box(e, "ceiling", nullptr, {0, kCeilingY + t / 2, (kFrontWallZ + kCourtBackZ) / 2},
+        {2 * kCourtHalfWidth + 2 * t, t, length + 2 * t});
+
+    // The court's volume, and the places a ball can only reach by leaving it.
+    box(e, "PlayZone", nullptr, {0, (kFloorFrontY + kCeilingY) / 2, (kFrontWallZ + kCourtBackZ) / 2},
+        {2 * kCourtHalfWidth, kCeilingY - kFloorFrontY + 1, length}, nullptr, true);
+    box(e, "deadZone_below", nullptr, {0, kFloorFrontY - 3, (kFrontWallZ + kCourtBackZ) / 2},
+        {20, 2, 40}, "deadZone", true);
+    box(e, "deadZone_behind", nullptr, {0, 3, kCourtBackZ + 3}, {20, 20, 2}, "deadZone", true);
+    return court;
+}
+
+// ---------------------------------------------------------------- the basket
+
+struct Basket {
+    Object* root = nullptr;
+    eng::Cloth* net = nullptr;
+};
+
+Basket buildBasket(Engine& e) {
+    Basket b;
+    // The basket's origin is the ring's centre; it slides along x.
+    Object& basket = e.createObject(names::kBasket);
+    basket.transform().setLocalPosition({0, kRingY, kRingZ});
+    b.root = &basket;
+
+    Object& ring = e.createObject(names::kRing, &basket);
+    ring.setTag("ring");
+    auto& torus = ring.addComponent<eng::TorusCollider>();
+    torus.setMajorRadius(kRingRadius);
+    torus.setTubeRadius(kRingTube);
+    torus.setSegments(24);
+    torus.setMaterial({0.45f, 0.4f});
+
+    const float boardZ = kRingRadius + kRingTube + kBoardGap + kBoardThickness / 2;
+    const float boardY = -kBoardBelowRing + kBoardHeight / 2;
+    Object& board = box(e, "Board", &basket, {0, boardY, boardZ}, {kBoardWidth, kBoardHeight, kBoardThickness}, "board");
+    board.getComponent<eng::BoxCollider>()->setMaterial({0.55f, 0.4f});
+    // The bracket holding the ring to the board.
+    box(e, "Bracket", &basket, {0, -0.02f, kRingRadius + kRingTube + kBoardGap / 2}, {0.12f, 0.04f, kBoardGap + 0.02f}, "ring");
+
+    // The pole behind the board, down to the floor.
+    const float poleZ = boardZ + 0.45f;
+    const float poleTop = boardY + kBoardHeight / 2 - 0.1f;
+    const float poleBottom = floorY(kRingZ + poleZ) - kRingY;
+    Object& pole = e.createObject("Pole", &basket);
+    pole.setTag("pole");
+    pole.transform().setLocalPosition({0, (poleTop + poleBottom) / 2, poleZ});
+    auto& pc = pole.addComponent<eng::CapsuleCollider>();
+    pc.setRadius(0.09f);
+    pc.setHeight(poleTop - poleBottom);
+    pc.setMaterial({0.4f, 0.4f});
+    box(e, "PoleArm", &basket, {0, poleTop - 0.05f, (boardZ + poleZ) / 2}, {0.1f, 0.1f, poleZ - boardZ}, "pole");
+
+    // The net: a cloth hanging from the ring, which the rack's balls push around, and a
+    // loose cage of thin capsules along its outside that slows balls brushing it.
+    Object& net = e.createObject(names::kNet, &basket);
+    auto& cloth = net.addComponent<eng::Cloth>();
+    cloth.buildTube({12, 8, kRingRadius, kNetBottomRadius, kNetLength});
+    b.net = &cloth;
+    const int strands = 8;
+    for (int i = 0; i < strands; ++i) {
+        float a = (static_cast<float>(i) + 0.5f) * 2 * eng::kPi / strands;
+        Vec3 top{std::sin(a) * (kRingRadius + 0.01f), -0.03f, std::cos(a) * (kRingRadius + 0.01f)};
+        Vec3 bottom{std::sin(a) * (kNetBottomRadius + 0.01f), -kNetLength, std::cos(a) * (kNetBottomRadius + 0.01f)};
+        Vec3 mid = (top + bottom) * 0.5f;
+        Object& strand = e.createObject("NetStrand" + std::to_string(i), &basket);
+        strand.setTag("net");
+        strand.transform().setLocalPosition(mid);
+        strand.transform().setLocalRotation(Quat::lookRotation(bottom - top) * Quat::euler(90, 0, 0));
+        auto& cap = strand.addComponent<eng::CapsuleCollider>();
+        cap.setRadius(0.012f);
+        cap.setHeight((bottom - top).length());
+        cap.setMaterial({0.05f, 0.8f});
+    }
+
+    // A basket: in through trigger1 above the ring, then trigger2 inside the net.
+    const float inner = 2 * (kRingRadius - kRingTube) * 0.9f;
+    box(e, "trigger1", &basket, {0, 0.16f, 0}, {inner, 0.2f, inner}, nullptr, true);
+    box(e, "trigger2", &basket, {0, -0.3f, 0}, {inner * 0.75f, 0.14f, inner * 0.75f}, nullptr, true);
+    return b;
+}
+
+// ---------------------------------------------------------------- the ball
+
+eng::Prefab ballTemplate() {
+    return eng::Prefab("Basketball", [](Engine& e) -> Object& {
+        Object& ball = e.createObject("Basketball");
+        ball.setTag("Basketball");
+        auto& rb = ball.addComponent<eng::Rigidbody>();
+        rb.setMass(kBallMass);
+        rb.setDrag(kBallDrag);
+        rb.setAngularDrag(kBallAngularDrag);
+        auto& sphere = ball.addComponent<eng::SphereCollider>(kBallRadius);
+        sphere.setMaterial({kBallBounciness, kBallFriction});
+        auto& look = ball.addComponent<eng::MeshRenderer>();
+        look.blobShadow = true;
+        look.blobShadowRadius = kBallRadius * 1.2f;
+        ball.addComponent<eng::AudioSource>();
+        auto& tal = ball.addComponent<TalBall>();
+        tal.clear = true;  // a first clean basket is worth 3
+        return ball;
+    });
+}
+
+// ---------------------------------------------------------------- camera
+
+eng::Camera& buildCamera(Engine& e) {
+    Object& o = e.createObject("Main Camera");
+    o.setTag("MainCamera");
+    o.transform().setLocalPosition(kCameraPosition);
+    o.transform().setLocalRotation(Quat::euler(kCameraPitchDeg, 0, 0));
+    auto& cam = o.addComponent<eng::Camera>();
+    cam.fieldOfView = kCameraFov;
+    cam.nearClip = 0.1f;
+    cam.farClip = 60;
+    return cam;
+}
+
+// ---------------------------------------------------------------- HUD and panels
+
+struct Hud {
+    eng::Text *stage, *target, *score, *time;
+};
+
+Hud buildHud(eng::Canvas& canvas) {
+    auto& bar = ui::createRect(canvas, "HUD", {.anchors = ui::Anchors::stretchWidth(1), .position = {0, -230}, .size = {0, 200}});
+    auto label = [&](const char* name, const char* caption, float x) {
+        auto& group = ui::createRect(bar, name, {.anchors = ui::Anchors::at(x, 0.5f), .size = {240, 190}});
+        ui::createText(group, "Caption", {.anchors = ui::Anchors::top(), .position = {0, -30}, .size = {240, 50}},
+                       caption, 34);
+        return &ui::createText(group, "Value", {.anchors = ui::Anchors::bottom(), .position = {0, 60}, .size = {240, 100}},
+                               "000", 72);
+    };
+    return {label("Stage", "STAGE", 0.125f), label("Target", "TARGET", 0.375f), label("Score", "SCORE", 0.625f),
+            label("Time", "TIME", 0.875f)};
+}
+
+eng::Image& panelBackground(eng::RectTransform& panel, Vec3 parked, eng::Vec2 size) {
+    auto& bg = ui::createImage(panel, "bg", {.size = size}, nullptr, eng::Color::hex(0x1f2a44, 0.96f));
+    bg.transform().setLocalPosition(parked);
+    return bg;
+}
+
+Object& buildCountDownPanel(eng::Canvas& canvas) {
+    auto& panel = ui::createPanel(canvas, names::kCountDownPanel);
+    auto& layer = panel.object().addComponent<TalCountDownLayer>();
+    auto picture = [&](const char* name, const char* word) -> eng::Image& {
+        auto& img = ui::createImage(panel, name, {.size = {640, 260}}, nullptr, eng::Color::white());
+        img.raycastTarget = false;
+        ui::createText(img, "Word", ui::fill(), word, 150);
+        img.ownMaterial();  // each picture fades its own material
+        return img;
+    };
+    layer.readyImg = &picture("ReadyImg", "READY");
+    layer.goImg = &picture("GoImg", "GO!");
+    panel.object().setActive(false);
+    return panel.object();
+}
+
+Object& buildPassPanel(eng::Canvas& canvas, TalGameController& controller) {
+    auto& panel = ui::createPanel(canvas, names::kPassPanel);
+    auto& layer = panel.object().addComponent<TalPassLayer>();
+    auto& bg = panelBackground(panel, TalPassLayer::kParkedPosition, {900, 1000});
+    ui::createText(bg, "Title", {.anchors = ui::Anchors::top(), .position = {0, -110}, .size = {800, 120}}, "STAGE CLEAR!", 84);
+    auto row = [&](const char* caption, float y) {
+        ui::createText(bg, caption, {.position = {-170, y}, .size = {420, 90}}, caption, 48, eng::TextAnchor::MiddleLeft);
+        return &ui::createText(bg, std::string(caption) + " Value", {.position = {230, y}, .size = {320, 90}}, "0", 60,
+                               eng::TextAnchor::MiddleRight);
+    };
+    layer.scoreText = row("Score", 170);
+    layer.rewardText = row("Coins", 50);
+    layer.targetText = row("Next target", -70);
+    auto& next = ui::createButton(bg, "Continue", {.anchors = ui::Anchors::bottom(), .position = {0, 150}, .size = {520, 150}},
+                                  nullptr, "CONTINUE");
+    next.onClick.add([&controller] { controller.LevelUp(); });
+    layer.bg = &bg;
+    panel.object().setActive(false);
+    return panel.object();
+}
+
+// The relive offer and the game-over panel get their behaviour with the adverts work.
+Object& buildPlaceholderPanel(eng::Canvas& canvas, const char* name, float parkedY, const char* title) {
+    auto& panel = ui::createPanel(canvas, name);
+    auto& bg = panelBackground(panel, {0, parkedY, 0}, {900, 1100});
+    ui::createText(bg, "Title", {.anchors = ui::Anchors::top(), .position = {0, -110}, .size = {800, 120}}, title, 84);
+    panel.object().setActive(false);
+    return panel.object();
+}
+
+}  // namespace
+
+void buildGameScene(Engine& e) {
+    Court court = buildCourt(e);
+    Basket basket = buildBasket(e);
+    eng::Camera& camera = buildCamera(e);
+
+    Object& backdrop = e.createObject("Backdrop");
+    backdrop.transform().setLocalPosition({0, 5.5f, kCourtBackZ + 6});
+    backdrop.addComponent<eng::SpriteRenderer>().size = {22, 14};
+
+    Object& controllerObject = e.createObject(names::kController);
+    auto& controller = controllerObject.addComponent<TalGameController>();
+    auto& swipe = controllerObject.addComponent<TalPlayerController>();
+    // The plane the finger moves on passes through where a picked ball is held.
+    Vec3 pick{0, kPickHeight, kFrontWallZ + kBallRadius + 0.05f};
+    swipe.depth = eng::dot(pick - kCameraPosition, camera.transform().forward());
+    swipe.speedZ = kSpeedZ;
+    swipe.selectBallPosY = kPickHeight;
+
+    e.createObject(names::kBridge).addComponent<GameSDKManager>();
+
+    eng::Canvas& canvas = ui::createCanvas(e, "Canvas");
+    Hud hud = buildHud(canvas);
+
+    controller.net = basket.net;
+    controller.ballTemplate = ballTemplate();
+    controller.basket = basket.root;
+    controller.basketSpeed = 0;  // stage 1: the basket stands in the middle
+    controller.basketMove = true;
+    controller.stageText = hud.stage;
+    controller.targetText = hud.target;
+    controller.scoreText = hud.score;
+    controller.timeText = hud.time;
+    controller.countDownLayer = &buildCountDownPanel(canvas);
+    controller.passLayer = &buildPassPanel(canvas, controller);
+    controller.reliveLayer = &buildPlaceholderPanel(canvas, names::kRelivePanel, 640, "EXTRA TIME?");
+    controller.overLayer = &buildPlaceholderPanel(canvas, names::kOverPanel, 834, "GAME OVER");
+    controller.groundImage = court.floor;
+    controller.gameBackground = &backdrop;
+}
+
+}  // namespace hoop
