@@ -109,14 +109,19 @@ TEST_F(Contacts, EventsGoOutInColliderCreationOrder) {
     EXPECT_EQ(log.events, (Events{"trigger enter a", "trigger enter b", "trigger enter c"}));
 }
 
-TEST_F(Contacts, SolidCollidersWithoutADynamicBodyDoNotReportContacts) {
-    box("wall", {0, 0, 0}, {1, 1, 1});
-    auto& other = box("crate", {0.2f, 0, 0}, {1, 1, 1});
+TEST_F(Contacts, PairsWithoutADynamicBodyOrATriggerReportNothing) {
+    auto& wall = box("wall", {0, 0, 0}, {1, 1, 1});
+    box("crate", {0.2f, 0, 0}, {1, 1, 1});
+    box("zone", {0, 0.3f, 0}, {2, 2, 2}, true);  // a trigger around both, no body
     auto& held = ball("held", {0, 0.4f, 0});
     body(held).setKinematic(true);
-    auto& log = other.addComponent<EventLog>();
+    auto& wallLog = wall.addComponent<EventLog>();
+    auto& heldLog = held.addComponent<EventLog>();
     steps(3);
-    EXPECT_TRUE(log.events.empty()) << "static-static and kinematic-static pairs are not contacts";
+    // Static-static, kinematic-static and bodiless trigger pairs are not contacts...
+    EXPECT_TRUE(wallLog.events.empty());
+    // ...but a body in a trigger is, kinematic or not.
+    EXPECT_EQ(heldLog.folded(), (Events{"trigger enter zone", "trigger stay zone"}));
 }
 
 // ---------------------------------------------------------------- going away mid-contact
