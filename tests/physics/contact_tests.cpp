@@ -308,6 +308,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  }}),
     hr::test::CaseName());
 
+TEST_F(Contacts, AFastBouncyBallReportsTheHitItBouncedOffEarly) {
+    // At 15 units/s the ball meets the board through a predictive (swept) contact and
+    // bounces before it ever touches; the hit must still be reported.
+    auto& board = box("board", {0, 3, 0}, {2, 2, 0.05f});
+    board.getComponent<eng::BoxCollider>()->setMaterial({1, 0.5f});
+    auto& b = ball("ball", {0, 3, -1.5f});
+    b.getComponent<eng::SphereCollider>()->setMaterial({1, 0.5f});
+    body(b).setUseGravity(false);
+    body(b).setVelocity({0, 0, 15});
+    auto& log = b.addComponent<EventLog>();
+    steps(15);
+    ASSERT_FALSE(log.events.empty());
+    EXPECT_EQ(log.events.front(), "enter board");
+    EXPECT_EQ(log.count("enter board"), 1);
+    EXPECT_LT(body(b).velocity().z, -5.0f) << "it bounced back";
+    EXPECT_NEAR(log.collisions.front().relativeVelocity.z, 15, 0.01f) << "with its impact velocity";
+}
+
 TEST_F(Contacts, ARingLetsABallThroughItsMiddleAndDeflectsOneThatHitsItsTube) {
     for (float x : {0.0f, 2.0f}) {
         auto& ring = engine.createObject(x == 0 ? "ring" : "ring2");

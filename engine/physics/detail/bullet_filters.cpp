@@ -95,8 +95,9 @@ bool Dispatcher::needsResponse(const btCollisionObject* body0, const btCollision
     if (sweeping) {
         const Collider* a = colliderOf(body0);
         const Collider* b = colliderOf(body1);
-        if (a && b && modeOf(*a) != BodyMode::Static && modeOf(*b) != BodyMode::Static)
-            return false;
+        if (!a || !b) return false;
+        if (modeOf(*a) != BodyMode::Static && modeOf(*b) != BodyMode::Static) return false;
+        if (sameAssembly(*a, *b)) return false;  // a ball never sweeps into its own parts
     }
     return btCollisionDispatcher::needsResponse(body0, body1);
 }

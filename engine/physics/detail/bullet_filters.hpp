@@ -40,9 +40,10 @@ class Dispatcher final : public btCollisionDispatcher {
 public:
     Dispatcher(btCollisionConfiguration* config, const std::uint64_t& currentStep);
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
-    // While the world sweeps fast bodies (continuous collision), other bodies do not
-    // count: sweeps are for thin static shapes, and six balls flying side by side
-    // would otherwise sweep against each other every step at a high price.
+    // While the world sweeps fast bodies (continuous collision), other bodies and the
+    // body's own child colliders do not count: sweeps are for thin static shapes, and
+    // six balls flying side by side would otherwise sweep against each other every
+    // step at a high price.
     bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override;
     bool sweeping = false;
 
