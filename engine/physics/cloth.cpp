@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -24,6 +25,13 @@ Vec3 vmin(Vec3 a, Vec3 b) {
 }
 Vec3 vmax(Vec3 a, Vec3 b) {
     return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
+
+// How much of a link's correction falls to each end: inverse masses over their sum.
+void shares(float wa, float wb, float& a, float& b) {
+    float w = wa + wb;
+    a = w > 0 ? wa / w : 0.0f;
+    b = w > 0 ? wb / w : 0.0f;
 }
 
 }  // namespace
@@ -57,39 +65,39 @@ void Cloth::buildTube(const Tube& in) {
     fixSize(t.length, Tube{}.length, "length");
 
     const int cols = t.columns, rows = t.rows;
-    const size_t n = static_cast<size_t>(cols * rows);
-    auto index = [cols](int c, int r) { return static_cast<std::uint32_t>(r * cols + (c % cols)); };
-    restLocal_.resize(n);
-    invMass_.resize(n);
+    columns_ = cols;
+    rows_ = rows;
+    stride_ = static_cast<size_t>(cols) + 1;
+    // One more slot at the very end: the last ring's spare copy is read one further.
+    const size_t slots = stride_ * static_cast<size_t>(rows) + 1;
+    auto at = [&](int c, int r) {
+        return static_cast<size_t>(r) * stride_ + static_cast<size_t>(c % cols);
+    };
+    restLocal_.assign(slots, Vec3{});
+    w_.assign(slots, 0.0f);
     for (int r = 0; r < rows; ++r) {
         float f = static_cast<float>(r) / static_cast<float>(rows - 1);
         float radius = lerp(t.topRadius, t.bottomRadius, f);
         for (int c = 0; c < cols; ++c) {
             float a = 2 * kPi * static_cast<float>(c) / static_cast<float>(cols);
-            restLocal_[index(c, r)] = {radius * std::cos(a), -t.length * f, radius * std::sin(a)};
-            invMass_[index(c, r)] = r == 0 ? 0.0f : 1.0f;  // the top ring hangs on the rim
+            restLocal_[at(c, r)] = {radius * std::cos(a), -t.length * f, radius * std::sin(a)};
+            w_[at(c, r)] = r == 0 ? 0.0f : 1.0f;  // the top ring hangs on the rim
         }
     }
-
-    // Rings around, strands down, and both diagonals so the net keeps its cone shape.
-    links_.clear();
-    restLocalLength_.clear();
-    auto link = [&](std::uint32_t a, std::uint32_t b) {
-        if (invMass_[a] == 0 && invMass_[b] == 0) return;
-        links_.push_back({a, b, 0});
-        restLocalLength_.push_back(distance(restLocal_[a], restLocal_[b]));
-    };
+    strandLocal_.assign(slots, 0.0f);
+    ringLocal_.assign(slots, 0.0f);
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            link(index(c, r), index(c + 1, r));
-    for (int r = 0; r + 1 < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            link(index(c, r), index(c, r + 1));
-    for (int r = 0; r + 1 < rows; ++r)
         for (int c = 0; c < cols; ++c) {
-            link(index(c, r), index(c + 1, r + 1));
-            link(index(c + 1, r), index(c, r + 1));
+            ringLocal_[at(c, r)] = distance(restLocal_[at(c, r)], restLocal_[at(c + 1, r)]);
+            if (r + 1 < rows)
+                strandLocal_[at(c, r)] = distance(restLocal_[at(c, r)], restLocal_[at(c, r + 1)]);
         }
+    for (auto* v : {&strandRest2_, &ringRest2_, &strandA_, &strandB_, &ringA_, &ringBPrev_, &x_,
+                    &y_, &z_, &px_, &py_, &pz_})
+        v->assign(slots, 0.0f);
+    for (auto* v : {&cx_, &cy_, &cz_})
+        v->assign(slots + 1, 0.0f);
+    weigh();
 
     // The mesh repeats the first column at the seam so the texture wraps.
     Mesh& m = *mesh_;
@@ -99,7 +107,7 @@ void Cloth::buildTube(const Tube& in) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < vcols; ++c) {
             size_t v = static_cast<size_t>(r * vcols + c);
-            vertexParticle_[v] = index(c, r);
+            vertexParticle_[v] = static_cast<std::uint32_t>(at(c, r));
             m.vertices[v].uv = {static_cast<float>(c) / static_cast<float>(cols),
                                 1.0f - static_cast<float>(r) / static_cast<float>(rows - 1)};
         }
@@ -109,15 +117,47 @@ void Cloth::buildTube(const Tube& in) {
         for (int c = 0; c < cols; ++c) {
             auto v = [&](int cc, int rr) { return static_cast<std::uint32_t>(rr * vcols + cc); };
             // Clockwise seen from outside (see Mesh).
-            m.indices.insert(m.indices.end(), {v(c, r), v(c + 1, r), v(c, r + 1)});
-            m.indices.insert(m.indices.end(), {v(c + 1, r), v(c + 1, r + 1), v(c, r + 1)});
+            const std::uint32_t tri[6] = {v(c, r),     v(c + 1, r),     v(c, r + 1),
+                                          v(c + 1, r), v(c + 1, r + 1), v(c, r + 1)};
+            m.indices.insert(m.indices.end(), std::begin(tri), std::end(tri));
         }
-    normalScratch_.assign(n, Vec3{});
-    position_.resize(n);
-    previous_.resize(n);
+    localScratch_.assign(slots, Vec3{});
+    normalScratch_.assign(slots, Vec3{});
     if (auto* renderer = object().getComponent<MeshRenderer>(); renderer && !renderer->mesh)
         renderer->mesh = mesh_;
     resetToRest();
+}
+
+void Cloth::weigh() {
+    const int cols = columns_;
+    pinned_.clear();
+    std::fill(ringA_.begin(), ringA_.end(), 0.0f);
+    std::fill(ringBPrev_.begin(), ringBPrev_.end(), 0.0f);
+    std::fill(strandA_.begin(), strandA_.end(), 0.0f);
+    std::fill(strandB_.begin(), strandB_.end(), 0.0f);
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < cols; ++c) {
+            size_t s = static_cast<size_t>(r) * stride_ + static_cast<size_t>(c);
+            size_t right = static_cast<size_t>(r) * stride_ + static_cast<size_t>((c + 1) % cols);
+            if (w_[s] == 0) pinned_.push_back(static_cast<std::uint32_t>(s));
+            // A ring is solved all at once (each particle hears both its links), so
+            // each link moves its ends half as far.
+            float a, b;
+            shares(w_[s], w_[right], a, b);
+            ringA_[s] = 0.5f * a;
+            ringBPrev_[right] = 0.5f * b;
+            if (r + 1 < rows_) shares(w_[s], w_[s + stride_], strandA_[s], strandB_[s]);
+        }
+}
+
+void Cloth::scaleRestLengths(float scale) {
+    restScale_ = scale;
+    for (size_t i = 0; i < w_.size(); ++i) {
+        float s = strandLocal_[i] * scale, g = ringLocal_[i] * scale;
+        // Never zero (spare slots included): the correction divides by a sum of squares.
+        strandRest2_[i] = std::max(s * s, 1e-12f);
+        ringRest2_[i] = std::max(g * g, 1e-12f);
+    }
 }
 
 void Cloth::setDamping(float d) {
@@ -152,17 +192,20 @@ void Cloth::setPinned(int i, bool pinned) {
                       i);
         return;
     }
-    invMass_[static_cast<size_t>(i)] = pinned ? 0.0f : 1.0f;
+    w_[slot(i)] = pinned ? 0.0f : 1.0f;
+    weigh();
 }
 
 void Cloth::resetToRest() {
-    if (position_.empty()) return;
+    if (w_.empty()) return;
     const Mat4& m = transform().localToWorldMatrix();
-    for (size_t i = 0; i < position_.size(); ++i)
-        position_[i] = previous_[i] = m.transformPoint(restLocal_[i]);
-    restScale_ = uniformScale(transform());
-    for (size_t k = 0; k < links_.size(); ++k)
-        links_[k].rest = restLocalLength_[k] * restScale_;
+    for (size_t i = 0; i < w_.size(); ++i) {
+        Vec3 p = m.transformPoint(restLocal_[i]);
+        x_[i] = px_[i] = p.x;
+        y_[i] = py_[i] = p.y;
+        z_[i] = pz_[i] = p.z;
+    }
+    scaleRestLengths(uniformScale(transform()));
     updateMesh();
 }
 
@@ -209,7 +252,8 @@ void Cloth::gatherSpheres(Vec3 boxMin, Vec3 boxMax) {
     }
 }
 
-void Cloth::collide(Vec3& p) const {
+void Cloth::collide(size_t i) {
+    Vec3 p{x_[i], y_[i], z_[i]};
     for (const Sphere& s : spheres_) {
         Vec3 c = s.a;
         float r = s.ra;
@@ -226,75 +270,179 @@ void Cloth::collide(Vec3& p) const {
         // A particle right at the centre leaves upward, as good a way out as any.
         p = len > 1e-6f ? c + d * (r / len) : c + Vec3::up() * r;
     }
+    x_[i] = p.x;
+    y_[i] = p.y;
+    z_[i] = p.z;
+}
+
+// The length correction without a square root: (l² - rest²) / (l² + rest²) is
+// (l - rest) / l to first order, and zero exactly at rest length. The loops take
+// their arrays as restrict parameters of free functions: that is what lets the
+// compiler prove the rows apart and turn them into vector code.
+namespace {
+
+void strandRow(float* __restrict ax, float* __restrict ay, float* __restrict az,
+               float* __restrict bx, float* __restrict by, float* __restrict bz,
+               const float* __restrict rest2, const float* __restrict ka,
+               const float* __restrict kb, int n) {
+    for (int c = 0; c < n; ++c) {
+        float dx = bx[c] - ax[c], dy = by[c] - ay[c], dz = bz[c] - az[c];
+        float l2 = dx * dx + dy * dy + dz * dz;
+        float s = (l2 - rest2[c]) / (l2 + rest2[c]);
+        float sa = s * ka[c], sb = s * kb[c];
+        ax[c] += dx * sa;
+        ay[c] += dy * sa;
+        az[c] += dz * sa;
+        bx[c] -= dx * sb;
+        by[c] -= dy * sb;
+        bz[c] -= dz * sb;
+    }
+}
+
+// Corrections of the links (k, k + 1) of every ring at once, stored one slot ahead:
+// c[k + 1]. A row's spare slot holds a copy of its first particle, so the link from
+// the last column closes the ring; the link from a spare slot into the next row is
+// computed too and never used.
+void ringLinks(const float* __restrict x, const float* __restrict y, const float* __restrict z,
+               const float* __restrict rest2, float* __restrict cx, float* __restrict cy,
+               float* __restrict cz, size_t n) {
+    for (size_t k = 0; k + 1 < n; ++k) {
+        float dx = x[k + 1] - x[k], dy = y[k + 1] - y[k], dz = z[k + 1] - z[k];
+        float l2 = dx * dx + dy * dy + dz * dz;
+        float s = (l2 - rest2[k]) / (l2 + rest2[k]);
+        cx[k + 1] = dx * s;
+        cy[k + 1] = dy * s;
+        cz[k + 1] = dz * s;
+    }
+}
+
+// Each particle hears the link it starts (c[k + 1]) and the one it ends (c[k]).
+void applyRings(float* __restrict x, float* __restrict y, float* __restrict z,
+                const float* __restrict cx, const float* __restrict cy, const float* __restrict cz,
+                const float* __restrict ka, const float* __restrict kbPrev, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+        x[k] += cx[k + 1] * ka[k] - cx[k] * kbPrev[k];
+        y[k] += cy[k + 1] * ka[k] - cy[k] * kbPrev[k];
+        z[k] += cz[k + 1] * ka[k] - cz[k] * kbPrev[k];
+    }
+}
+
+void verlet(float* __restrict x, float* __restrict px, float keep, float drift, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        float next = x[i] + (x[i] - px[i]) * keep + drift;
+        px[i] = x[i];
+        x[i] = next;
+    }
+}
+
+}  // namespace
+
+void Cloth::solveStrands(int row) {
+    const size_t at = static_cast<size_t>(row) * stride_;
+    const size_t below = at + stride_;
+    strandRow(&x_[at], &y_[at], &z_[at], &x_[below], &y_[below], &z_[below], &strandRest2_[at],
+              &strandA_[at], &strandB_[at], columns_);
+}
+
+void Cloth::solveRings() {
+    const size_t n = w_.size();
+    const size_t cols = static_cast<size_t>(columns_);
+    for (size_t at = 0; at + 1 < n; at += stride_) {
+        x_[at + cols] = x_[at];
+        y_[at + cols] = y_[at];
+        z_[at + cols] = z_[at];
+    }
+    ringLinks(x_.data(), y_.data(), z_.data(), ringRest2_.data(), cx_.data(), cy_.data(),
+              cz_.data(), n);
+    // The closing link of each ring ends at its first particle: put it where that
+    // particle looks for the link before it.
+    for (size_t at = 0; at + 1 < n; at += stride_) {
+        cx_[at] = cx_[at + cols];
+        cy_[at] = cy_[at + cols];
+        cz_[at] = cz_[at + cols];
+    }
+    applyRings(x_.data(), y_.data(), z_.data(), cx_.data(), cy_.data(), cz_.data(), ringA_.data(),
+               ringBPrev_.data(), n);
 }
 
 void Cloth::simulate(float dt, Vec3 gravity) {
-    if (position_.empty()) return;
+    if (w_.empty()) return;
     const Transform& t = transform();
-    if (float s = uniformScale(t); s != restScale_) {
-        restScale_ = s;
-        for (size_t k = 0; k < links_.size(); ++k)
-            links_[k].rest = restLocalLength_[k] * s;
-    }
-    const Mat4& m = t.localToWorldMatrix();
+    if (float s = uniformScale(t); s != restScale_) scaleRestLengths(s);
     const Vec3 drift = (useGravity_ ? gravity : Vec3{}) * (dt * dt);
     const float keep = 1.0f - damping_;
-    Vec3 lo = position_[0], hi = position_[0];
-    const size_t n = position_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Vec3& p = position_[i];
-        if (invMass_[i] == 0) {
-            p = previous_[i] = m.transformPoint(restLocal_[i]);
-        } else {
-            Vec3 v = (p - previous_[i]) * keep;
-            previous_[i] = p;
-            p += v + drift;
-        }
-        lo = vmin(lo, p);
-        hi = vmax(hi, p);
+    const size_t n = w_.size();
+    verlet(x_.data(), px_.data(), keep, drift.x, n);
+    verlet(y_.data(), py_.data(), keep, drift.y, n);
+    verlet(z_.data(), pz_.data(), keep, drift.z, n);
+    // The slot past the last row is only ever read by a link that counts for nothing;
+    // keep it still so it stays a harmless number.
+    x_[n - 1] = px_[n - 1] = y_[n - 1] = py_[n - 1] = z_[n - 1] = pz_[n - 1] = 0;
+    const Mat4& m = t.localToWorldMatrix();
+    for (std::uint32_t i : pinned_) {
+        Vec3 p = m.transformPoint(restLocal_[i]);
+        x_[i] = px_[i] = p.x;
+        y_[i] = py_[i] = p.y;
+        z_[i] = pz_[i] = p.z;
     }
     for (int it = 0; it < iterations_; ++it) {
-        for (const Link& l : links_) {
-            Vec3& a = position_[l.a];
-            Vec3& b = position_[l.b];
-            Vec3 d = b - a;
-            float len2 = dot(d, d);
-            if (len2 < 1e-12f) continue;
-            float wa = invMass_[l.a], wb = invMass_[l.b];
-            if (wa + wb == 0) continue;  // both pinned (setPinned)
-            float len = std::sqrt(len2);
-            Vec3 corr = d * ((len - l.rest) / (len * (wa + wb)));
-            a += corr * wa;
-            b -= corr * wb;
-        }
+        // Strands between even rows, then between odd ones: no particle is in two
+        // links of one pass.
+        for (int r = 0; r + 1 < rows_; r += 2)
+            solveStrands(r);
+        for (int r = 1; r + 1 < rows_; r += 2)
+            solveStrands(r);
+        solveRings();
     }
-    // Constraints move particles by well under a link's length.
-    float slack = links_.empty() ? 0.0f : links_[0].rest;
-    gatherSpheres(lo - Vec3::one() * slack, hi + Vec3::one() * slack);
-    if (!spheres_.empty())
-        for (size_t i = 0; i < n; ++i)
-            if (invMass_[i] != 0) collide(position_[i]);
+    if (!pairs_.empty()) {
+        Vec3 lo{x_[0], y_[0], z_[0]}, hi = lo;
+        for (int i = 1; i < particleCount(); ++i) {
+            Vec3 p = particle(i);
+            lo = vmin(lo, p);
+            hi = vmax(hi, p);
+        }
+        gatherSpheres(lo, hi);
+        if (!spheres_.empty())
+            for (size_t i = 0; i < n; ++i)
+                if (w_[i] != 0) collide(i);
+    }
     updateMesh();
 }
 
 void Cloth::updateMesh() {
     Mesh& mesh = *mesh_;
     if (mesh.vertices.empty()) return;
-    const Mat4 toLocal = transform().worldToLocalMatrix();
-    for (size_t v = 0; v < mesh.vertices.size(); ++v)
-        mesh.vertices[v].position = toLocal.transformPoint(position_[vertexParticle_[v]]);
-    // Normals per particle, so the seam's two copies agree.
-    std::fill(normalScratch_.begin(), normalScratch_.end(), Vec3{});
-    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        std::uint32_t ia = mesh.indices[i], ib = mesh.indices[i + 1], ic = mesh.indices[i + 2];
-        Vec3 a = mesh.vertices[ia].position;
-        Vec3 n = cross(mesh.vertices[ib].position - a, mesh.vertices[ic].position - a);
-        normalScratch_[vertexParticle_[ia]] += n;
-        normalScratch_[vertexParticle_[ib]] += n;
-        normalScratch_[vertexParticle_[ic]] += n;
+    // World to object space, inlined: one matrix, every particle.
+    const Mat4 m = transform().worldToLocalMatrix();
+    const size_t n = w_.size();
+    for (size_t i = 0; i < n; ++i)
+        localScratch_[i] = {m.m[0][0] * x_[i] + m.m[1][0] * y_[i] + m.m[2][0] * z_[i] + m.m[3][0],
+                            m.m[0][1] * x_[i] + m.m[1][1] * y_[i] + m.m[2][1] * z_[i] + m.m[3][1],
+                            m.m[0][2] * x_[i] + m.m[1][2] * y_[i] + m.m[2][2] * z_[i] + m.m[3][2]};
+    // Normals per particle (so the seam's two copies agree) from the grid itself: the
+    // cross product of the ring's and the strand's directions through the particle.
+    // Around then down points outward (left-handed, see Mesh).
+    const size_t cols = static_cast<size_t>(columns_);
+    for (int r = 0; r < rows_; ++r) {
+        const size_t row = static_cast<size_t>(r) * stride_;
+        const size_t up = r == 0 ? 0 : stride_;
+        const size_t down = r + 1 == rows_ ? 0 : stride_;
+        for (size_t c = 0; c < cols; ++c) {
+            const size_t at = row + c;
+            const size_t next = c + 1 == cols ? row : at + 1;  // no modulo: a division each
+            const size_t prev = c == 0 ? row + cols - 1 : at - 1;
+            const Vec3 around = localScratch_[next] - localScratch_[prev];
+            const Vec3 along = localScratch_[at + down] - localScratch_[at - up];
+            Vec3 normal = cross(around, along);
+            float l2 = dot(normal, normal);
+            normalScratch_[at] = normal * (l2 > 1e-24f ? 1.0f / std::sqrt(l2) : 0.0f);
+        }
     }
-    for (size_t v = 0; v < mesh.vertices.size(); ++v)
-        mesh.vertices[v].normal = normalScratch_[vertexParticle_[v]].normalized();
+    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+        std::uint32_t p = vertexParticle_[v];
+        mesh.vertices[v].position = localScratch_[p];
+        mesh.vertices[v].normal = normalScratch_[p];
+    }
     mesh.markChanged();
 }
 

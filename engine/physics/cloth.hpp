@@ -1,14 +1,19 @@
 #pragma once
 // A small particle cloth of our own, for the basket's net: position-based Verlet
-// particles held together by distance constraints, pulled by gravity, slowed by
-// damping. Pinned particles follow the object's transform (the net's top ring stays on
-// the rim as the basket slides). The free particles collide with the sphere colliders
-// handed over with setSphereColliders, and with nothing else; the cloth never pushes a
-// rigid body.
+// particles on a grid wrapped into a tube, held together by distance constraints along
+// each ring and down each strand, pulled by gravity, slowed by damping. Pinned
+// particles (the top ring) follow the object's transform, so the net stays on the rim
+// as the basket slides. The free particles collide with the sphere colliders handed
+// over with setSphereColliders, and with nothing else; the cloth never pushes a rigid
+// body.
 //
 // The cloth owns its mesh, in the object's space, updated in place every fixed step
 // (markChanged): a MeshRenderer on the same object draws it. The physics world steps
 // every enabled cloth after the rigid bodies, so it sees the balls where they are now.
+//
+// The solver works on whole rows at a time (strands between two rows, then each ring)
+// with a square-root-free length correction, so the compiler turns it into vector
+// code: a 12 × 12 net costs a few microseconds a step.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -68,10 +73,14 @@ public:
     const std::vector<ClothSphereColliderPair>& sphereColliders() const { return pairs_; }
 
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
-    int particleCount() const { return static_cast<int>(position_.size()); }
+    // Particle i is column i % columns of row i / columns (row 0 is the top ring).
+    int particleCount() const { return columns_ * rows_; }
     // World space.
-    Vec3 particle(int i) const { return position_[static_cast<size_t>(i)]; }
-    bool isPinned(int i) const { return invMass_[static_cast<size_t>(i)] == 0.0f; }
+    Vec3 particle(int i) const {
+        size_t k = slot(i);
+        return {x_[k], y_[k], z_[k]};
+    }
+    bool isPinned(int i) const { return w_[slot(i)] == 0.0f; }
     void setPinned(int i, bool pinned);
     // Puts every particle back on the rest shape at the transform's current placement.
     void resetToRest();
@@ -83,26 +92,41 @@ public:
     void simulate(float dt, Vec3 gravity);
 
 private:
-    struct Link {
-        std::uint32_t a, b;
-        float rest;  // world units
-    };
     struct Sphere {
         Vec3 a, b;     // centres (equal for a lone sphere)
         float ra, rb;  // radii, margin included
     };
+    // Rows are stored `stride_` = columns + 1 apart: the spare slot after each row
+    // holds a copy of its first particle, so a ring's closing link needs no special case.
+    size_t slot(int i) const {
+        return static_cast<size_t>(i / columns_) * stride_ + static_cast<size_t>(i % columns_);
+    }
+    void weigh();
+    void scaleRestLengths(float scale);
+    void solveStrands(int row);
+    void solveRings();
     void gatherSpheres(Vec3 boxMin, Vec3 boxMax);
-    void collide(Vec3& p) const;
+    void collide(size_t i);
     void updateMesh();
 
-    std::vector<Vec3> restLocal_;  // object space
-    std::vector<Vec3> position_;   // world space
-    std::vector<Vec3> previous_;
-    std::vector<float> invMass_;  // 0: pinned
-    std::vector<Link> links_;
-    std::vector<float> restLocalLength_;  // per link, object space
-    std::vector<Vec3> normalScratch_;     // per particle
-    std::vector<std::uint32_t> vertexParticle_;
+    int columns_ = 0, rows_ = 0;
+    size_t stride_ = 0;
+    // Everything below is per slot (row * stride + column); spare slots weigh nothing.
+    std::vector<Vec3> restLocal_;        // object space
+    std::vector<float> x_, y_, z_;       // world space, one array per coordinate
+    std::vector<float> px_, py_, pz_;    // previous positions
+    std::vector<float> w_;               // inverse mass, 0: pinned
+    std::vector<std::uint32_t> pinned_;  // slots
+    // Strand links join (r, c) and (r + 1, c); ring links (r, c) and (r, c + 1),
+    // wrapping. Indexed by the slot at the link's first end.
+    std::vector<float> strandLocal_, ringLocal_;  // rest lengths, object space
+    std::vector<float> strandRest2_, ringRest2_;  // squared, world space
+    std::vector<float> strandA_, strandB_;        // shares of the correction
+    std::vector<float> ringA_, ringBPrev_;        // ringBPrev_[s]: share of s in the link before it
+    std::vector<float> cx_, cy_, cz_;             // ring corrections, one slot ahead (scratch)
+    std::vector<Vec3> localScratch_;              // per slot
+    std::vector<Vec3> normalScratch_;
+    std::vector<std::uint32_t> vertexParticle_;  // mesh vertex -> slot
     std::vector<ClothSphereColliderPair> pairs_;
     std::vector<Sphere> spheres_;  // this step's live volumes
     std::shared_ptr<Mesh> mesh_;

@@ -196,10 +196,14 @@ void ContactTracker::flushExits() {
 }
 
 void ContactTracker::deliver(EventType type, const Pair& pair) {
+    // Resolved once: whatever a callback does, destruction waits for the end of the
+    // frame, so both colliders outlive this delivery.
+    Collider* const first = pair.first.get();
+    Collider* const second = pair.second.get();
+    if (!first || !second) return;
     for (int side = 0; side < 2; ++side) {
-        if (!pair.first || !pair.second) return;  // destroyed meanwhile
-        Collider* self = side == 0 ? pair.first.get() : pair.second.get();
-        Collider* other = side == 0 ? pair.second.get() : pair.first.get();
+        Collider* self = side == 0 ? first : second;
+        Collider* other = side == 0 ? second : first;
         const float sign = side == 0 ? 1.0f : -1.0f;
         Collision col;
         if (!pair.trigger) {
@@ -218,7 +222,6 @@ void ContactTracker::deliver(EventType type, const Pair& pair) {
         Object& target = self->object();
         // By index, re-reading the size: a callback may add components.
         for (size_t i = 0; i < target.components().size(); ++i) {
-            if (!pair.first || !pair.second) return;
             Component* comp = target.components()[i].get();
             if (pair.trigger) {
                 switch (type) {

@@ -98,7 +98,9 @@ PhysicsWorld::~PhysicsWorld() {
     btDiscreteDynamicsWorld& w = impl_->world;
     for (Collider* c : colliders_) {
         ColliderBinding& cb = Access::binding(*c);
-        if (cb.staticInWorld) w.removeCollisionObject(cb.object.get());
+        if (cb.staticInWorld)
+            for (auto& o : cb.objects)
+                w.removeCollisionObject(o.get());
         cb.staticInWorld = false;
         cb.registered = false;
         cb.body = nullptr;
@@ -132,10 +134,6 @@ void PhysicsWorld::addCollider(Collider& c) {
     cb.registered = true;
     ++cb.epoch;
     colliders_.push_back(&c);
-    if (!cb.object) {
-        cb.object = std::make_unique<btCollisionObject>();
-        cb.object->setUserPointer(&c);
-    }
     rebuildShape(c);
 }
 
@@ -144,8 +142,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (!cb.registered) return;
     cb.registered = false;
     std::erase(colliders_, &c);
-    if (cb.staticInWorld) impl_->world.removeCollisionObject(cb.object.get());
-    cb.staticInWorld = false;
+    removeStatic(c);
     if (cb.body) {
         cb.body = nullptr;
         relink(c.object());  // the body takes the next collider, or none
@@ -157,6 +154,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
 void PhysicsWorld::addBody(Rigidbody& b) {
     BodyBinding& bb = Access::binding(b);
     bb.registered = true;
+    ++detail::g_bodyEpoch;
     bodies_.push_back(&b);
     relink(b.object());
 }
@@ -165,6 +163,7 @@ void PhysicsWorld::removeBody(Rigidbody& b) {
     BodyBinding& bb = Access::binding(b);
     if (!bb.registered) return;
     bb.registered = false;
+    ++detail::g_bodyEpoch;
     std::erase(bodies_, &b);
     if (bb.inWorld) impl_->world.removeRigidBody(&bb.body);
     bb.inWorld = false;
@@ -195,36 +194,68 @@ void PhysicsWorld::bodyChanged(Rigidbody& b) {
     bb.body.activate(true);
 }
 
-// Places a static collider's object at its transform (centre offset included).
+// Places a static collider's objects at its transform (centre offset included).
 static void placeStatic(Collider& c, Vec3 p, Quat q) {
     ColliderBinding& cb = Access::binding(c);
     btTransform t(toBt(q), toBt(p + q * cb.shapes.offset));
-    cb.object->setWorldTransform(t);
+    if (cb.shapes.partPlacements.empty()) {
+        cb.objects[0]->setWorldTransform(t);
+        return;
+    }
+    for (size_t i = 0; i < cb.objects.size(); ++i)
+        cb.objects[i]->setWorldTransform(t * cb.shapes.partPlacements[i]);
+}
+
+void PhysicsWorld::addStatic(Collider& c) {
+    ColliderBinding& cb = Access::binding(c);
+    if (cb.staticInWorld) return;
+    for (auto& o : cb.objects) {
+        impl_->world.addCollisionObject(o.get(), kAllGroups, kAllGroups);
+        o->setActivationState(ISLAND_SLEEPING);
+    }
+    cb.staticInWorld = true;
+    cb.movedStep = impl_->currentStep;  // its new pairs get looked at once
+}
+
+void PhysicsWorld::removeStatic(Collider& c) {
+    ColliderBinding& cb = Access::binding(c);
+    if (!cb.staticInWorld) return;
+    for (auto& o : cb.objects)
+        impl_->world.removeCollisionObject(o.get());
+    cb.staticInWorld = false;
 }
 
 void PhysicsWorld::rebuildShape(Collider& c) {
     ColliderBinding& cb = Access::binding(c);
-    if (cb.staticInWorld) impl_->world.removeCollisionObject(cb.object.get());
-    cb.staticInWorld = false;
+    removeStatic(c);
     Transform& t = c.transform();
     Vec3 p = t.position();
     Quat q = t.rotation();
     Vec3 s = t.lossyScale();
     cb.seenVersion = t.version();
-    if (!finitePlacement(p, q, s)) {
+    const bool placed = finitePlacement(p, q, s);
+    if (!placed) {
         warnPlacement(c.object());
         s = cb.shapes.shape ? cb.shapes.builtScale : Vec3::one();
     }
     detail::ShapeSet fresh = detail::buildShape(c, s, cb.warnedScale);
-    cb.object->setCollisionShape(fresh.shape.get());
-    std::swap(cb.shapes, fresh);  // the old shapes go when `fresh` does, unreferenced
-    btCollisionObject& o = *cb.object;
+    const bool parts = !fresh.partPlacements.empty();
+    const size_t count = parts ? fresh.partPlacements.size() : 1;
+    cb.objects.resize(count);
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    o.setCollisionFlags(flags);
-    o.setFriction(c.material().friction);
-    o.setRestitution(c.material().bounciness);
-    if (finitePlacement(p, q, s)) placeStatic(c, p, q);
+    for (auto& o : cb.objects) {
+        if (!o) {
+            o = std::make_unique<btCollisionObject>();
+            o->setUserPointer(&c);
+        }
+        o->setCollisionShape(parts ? fresh.part.get() : fresh.shape.get());
+        o->setCollisionFlags(flags);
+        o->setFriction(c.material().friction);
+        o->setRestitution(c.material().bounciness);
+    }
+    std::swap(cb.shapes, fresh);  // the old shapes go when `fresh` does, unreferenced
+    if (placed) placeStatic(c, p, q);
     cb.movedStep = impl_->currentStep;
     // Re-attaching to a body rebuilds the body's shape as well.
     if (cb.body) Access::binding(*cb.body).collider = nullptr;
@@ -247,18 +278,13 @@ void PhysicsWorld::relink(Object& o) {
         if (rb && !chosen) chosen = c;
         ColliderBinding& cb = Access::binding(*c);
         bool shapesBody = c == chosen;
-        if (shapesBody && cb.staticInWorld) {
-            w.removeCollisionObject(cb.object.get());
-            cb.staticInWorld = false;
-        }
+        if (shapesBody) removeStatic(*c);
         if (!shapesBody && !cb.staticInWorld) {
             Transform& t = c->transform();
             if (Vec3 p = t.position(); finitePlacement(p, t.rotation(), t.lossyScale()))
                 placeStatic(*c, p, t.rotation());
             cb.seenVersion = t.version();
-            w.addCollisionObject(cb.object.get(), kAllGroups, kAllGroups);
-            cb.object->setActivationState(ISLAND_SLEEPING);
-            cb.staticInWorld = true;
+            addStatic(*c);
         }
         cb.body = shapesBody ? rb : nullptr;
     }
@@ -360,7 +386,8 @@ void PhysicsWorld::syncFromTransforms() {
             continue;
         }
         placeStatic(*c, p, q);
-        w.updateSingleAabb(cb.object.get());
+        for (auto& o : cb.objects)
+            w.updateSingleAabb(o.get());
         cb.movedStep = impl_->currentStep;
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {

@@ -11,10 +11,12 @@
 //      in the order of the colliders' creation ids.
 // Callbacks may create, destroy, deactivate or move anything: the world stays valid.
 //
-// Contacts: any pair with a trigger in it counts (whatever bodies the two have: a held,
-// kinematic ball still enters a trigger); pairs of solid colliders count when at least
-// one of them is a dynamic body (a resting ball reports OnCollisionStay with the wall
-// it sleeps against). All layers collide with each other. A collider that goes away
+// Contacts: a pair with a trigger in it counts when at least one of the two has a
+// Rigidbody, kinematic or asleep included (a held ball still enters a trigger, and a
+// trigger sliding with the basket reaches a ball resting in its way); pairs of solid
+// colliders count when at least one of them is a dynamic body (a resting ball reports
+// OnCollisionStay with the wall it sleeps against). Two colliders without a body never
+// report to each other. All layers collide with each other. A collider that goes away
 // (disabled, deactivated, destroyed) sends the exit events of its contacts right then
 // and nothing after.
 //
@@ -104,6 +106,8 @@ private:
     void syncBodyNow(Rigidbody& b);
 
     void relink(Object& object);
+    void addStatic(Collider& c);
+    void removeStatic(Collider& c);
     void rebuildShape(Collider& c);
     void syncFromTransforms();
     void beforeStep(float dt);

@@ -109,14 +109,19 @@ TEST_F(Contacts, EventsGoOutInColliderCreationOrder) {
     EXPECT_EQ(log.events, (Events{"trigger enter a", "trigger enter b", "trigger enter c"}));
 }
 
-TEST_F(Contacts, SolidCollidersWithoutADynamicBodyDoNotReportContacts) {
-    box("wall", {0, 0, 0}, {1, 1, 1});
-    auto& other = box("crate", {0.2f, 0, 0}, {1, 1, 1});
+TEST_F(Contacts, PairsWithoutADynamicBodyOrATriggerReportNothing) {
+    auto& wall = box("wall", {0, 0, 0}, {1, 1, 1});
+    box("crate", {0.2f, 0, 0}, {1, 1, 1});
+    box("zone", {0, 0.3f, 0}, {2, 2, 2}, true);  // a trigger around both, no body
     auto& held = ball("held", {0, 0.4f, 0});
     body(held).setKinematic(true);
-    auto& log = other.addComponent<EventLog>();
+    auto& wallLog = wall.addComponent<EventLog>();
+    auto& heldLog = held.addComponent<EventLog>();
     steps(3);
-    EXPECT_TRUE(log.events.empty()) << "static-static and kinematic-static pairs are not contacts";
+    // Static-static, kinematic-static and bodiless trigger pairs are not contacts...
+    EXPECT_TRUE(wallLog.events.empty());
+    // ...but a body in a trigger is, kinematic or not.
+    EXPECT_EQ(heldLog.folded(), (Events{"trigger enter zone", "trigger stay zone"}));
 }
 
 // ---------------------------------------------------------------- going away mid-contact
@@ -302,6 +307,24 @@ INSTANTIATE_TEST_SUITE_P(
                                      torus.setSegments(24);
                                  }}),
     hr::test::CaseName());
+
+TEST_F(Contacts, AFastBouncyBallReportsTheHitItBouncedOffEarly) {
+    // At 15 units/s the ball meets the board through a predictive (swept) contact and
+    // bounces before it ever touches; the hit must still be reported.
+    auto& board = box("board", {0, 3, 0}, {2, 2, 0.05f});
+    board.getComponent<eng::BoxCollider>()->setMaterial({1, 0.5f});
+    auto& b = ball("ball", {0, 3, -1.5f});
+    b.getComponent<eng::SphereCollider>()->setMaterial({1, 0.5f});
+    body(b).setUseGravity(false);
+    body(b).setVelocity({0, 0, 15});
+    auto& log = b.addComponent<EventLog>();
+    steps(15);
+    ASSERT_FALSE(log.events.empty());
+    EXPECT_EQ(log.events.front(), "enter board");
+    EXPECT_EQ(log.count("enter board"), 1);
+    EXPECT_LT(body(b).velocity().z, -5.0f) << "it bounced back";
+    EXPECT_NEAR(log.collisions.front().relativeVelocity.z, 15, 0.01f) << "with its impact velocity";
+}
 
 TEST_F(Contacts, ARingLetsABallThroughItsMiddleAndDeflectsOneThatHitsItsTube) {
     for (float x : {0.0f, 2.0f}) {

@@ -1,5 +1,6 @@
 // Rigid bodies: gravity, forces and torques in every mode, the kinematic switch,
 // sleeping, the transform link both ways, determinism and refused input.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -206,6 +207,50 @@ TEST_F(Bodies, FixedUpdateRunsBeforeThePhysicsStepOfTheSameFrame) {
     b.addComponent<PushOnFixedUpdate>();
     steps(1);
     EXPECT_NEAR(b.transform().position().z, kStep, 1e-6) << "the push moved it in that very step";
+}
+
+struct BounceCase {
+    std::string name;
+    float ball, floor;         // bounciness; the two are averaged
+    float minRatio, maxRatio;  // rebound height over drop height
+};
+
+class Bounces : public hr::test::PhysicsTest, public ::testing::WithParamInterface<BounceCase> {};
+
+TEST_P(Bounces, FollowTheAverageOfBothMaterials) {
+    const BounceCase& c = GetParam();
+    auto& floor = box("floor", {0, -0.5f, 0}, {10, 1, 10});
+    floor.getComponent<eng::BoxCollider>()->setMaterial({c.floor, 0.6f});
+    auto& b = ball("ball", {0, 2.12f, 0});
+    b.getComponent<eng::SphereCollider>()->setMaterial({c.ball, 0.6f});
+    steps(40);  // down (0.64 s) and the first rebound begins
+    float top = 0;
+    for (int i = 0; i < 60; ++i) {
+        steps(1);
+        top = std::max(top, b.transform().position().y - 0.12f);
+    }
+    EXPECT_GE(top / 2, c.minRatio);
+    EXPECT_LE(top / 2, c.maxRatio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Materials, Bounces,
+                         ::testing::Values(BounceCase{"BothBouncy", 0.8f, 0.8f, 0.55f, 0.72f},
+                                           BounceCase{"OnlyTheBall", 0.8f, 0.0f, 0.12f, 0.22f},
+                                           BounceCase{"Neither", 0.0f, 0.0f, 0.0f, 0.01f}),
+                         hr::test::CaseName());
+
+TEST_F(Bodies, ChildCollidersOfABodyNeverCollideWithIt) {
+    auto& b = ball("ball", {0, 5, 0});
+    auto& part = engine.createObject("part", &b);
+    part.transform().setLocalPosition({0, 0.05f, 0});  // overlapping the ball
+    part.addComponent<eng::SphereCollider>(0.1f);
+    auto& log = b.addComponent<hr::test::EventLog>();
+    body(b).setVelocity({0, 0, 10});  // fast enough to be swept
+    steps(20);
+    const float t = 20 * kStep;
+    expectNear(b.transform().position(),
+               Vec3{0, 5, 0} + Vec3{0, 0, 10} * t + world.gravity() * (0.5f * t * t), 1e-3f);
+    EXPECT_TRUE(log.events.empty());
 }
 
 // ---------------------------------------------------------------- kinematic and sleep

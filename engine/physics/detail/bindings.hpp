@@ -3,6 +3,7 @@
 // module includes this (it pulls in Bullet).
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -30,17 +31,22 @@ inline Quat fromBt(const btQuaternion& q) {
 // of it: static objects put it into their world transform, bodies into a compound.
 struct ShapeSet {
     std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionShape> part;  // the torus' capsule, shared by its children
-    btVector3 inertiaPerMass{0, 0, 0};       // principal moments for a mass of 1
-    float innerRadius = 0;                   // smallest radius (CCD)
-    Vec3 offset{};                           // centre offset, scaled
+    // A torus: one capsule, placed around the ring. The compound `shape` of them is for
+    // a body; a static ring puts each capsule in Bullet on its own instead, because a
+    // compound allocates afresh whenever a ball comes near it.
+    std::unique_ptr<btCollisionShape> part;
+    std::vector<btTransform> partPlacements;
+    btVector3 inertiaPerMass{0, 0, 0};  // principal moments for a mass of 1
+    float innerRadius = 0;              // smallest radius (CCD)
+    Vec3 offset{};                      // centre offset, scaled
     Vec3 builtScale{1, 1, 1};
 };
 
 struct ColliderBinding {
     ShapeSet shapes;
-    // The collider as a static object; out of Bullet while the collider shapes a body.
-    std::unique_ptr<btCollisionObject> object;
+    // The collider as static objects (one, or one per torus capsule); out of Bullet
+    // while the collider shapes a body.
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
     bool staticInWorld = false;
     Rigidbody* body = nullptr;  // the body this collider shapes, if any
     bool registered = false;
@@ -48,7 +54,15 @@ struct ColliderBinding {
     std::uint64_t seenVersion = 0;  // transform version last mirrored
     std::uint64_t movedStep = 0;    // the step at which it last followed its transform
     bool warnedScale = false;
+    // The body above it in the hierarchy (cached: the broadphase asks for every pair
+    // it sees, every step), valid while the body epoch and transform version hold.
+    const Rigidbody* owner = nullptr;
+    std::uint64_t ownerEpoch = 0;
+    std::uint64_t ownerVersion = 0;
 };
+
+// Moves whenever a body joins or leaves a world: cached owners are then recomputed.
+inline std::uint64_t g_bodyEpoch = 1;
 
 enum class BodyMode { Static, Kinematic, Dynamic };
 

@@ -7,12 +7,24 @@ namespace {
 
 // The nearest registered body on the collider's object or above it.
 const Rigidbody* ownerBody(const Collider& c) {
-    for (const Object* o = &c.object(); o; o = o->parent())
+    const ColliderBinding& cb = Access::binding(c);
+    if (cb.body) return cb.body;
+    // A reparenting moves the transform's version, so the cache notices it.
+    const std::uint64_t version = c.transform().version();
+    if (cb.ownerEpoch == g_bodyEpoch && cb.ownerVersion == version) return cb.owner;
+    const Rigidbody* found = nullptr;
+    for (const Object* o = &c.object(); o && !found; o = o->parent())
         for (const auto& comp : o->components())
             if (auto* rb = dynamic_cast<const Rigidbody*>(comp.get());
-                rb && Access::binding(*rb).registered)
-                return rb;
-    return nullptr;
+                rb && Access::binding(*rb).registered) {
+                found = rb;
+                break;
+            }
+    ColliderBinding& cache = const_cast<ColliderBinding&>(cb);
+    cache.owner = found;
+    cache.ownerEpoch = g_bodyEpoch;
+    cache.ownerVersion = version;
+    return found;
 }
 
 bool movedThisStep(const btCollisionObject* o, std::uint64_t step) {
@@ -28,8 +40,11 @@ void wakeIfDynamic(const btCollisionObject* o) {
 }  // namespace
 
 PairKind classify(const Collider& a, const Collider& b) {
-    if (a.isTrigger() || b.isTrigger()) return PairKind::Trigger;
-    if (modeOf(a) == BodyMode::Dynamic || modeOf(b) == BodyMode::Dynamic) return PairKind::Solid;
+    const BodyMode ma = modeOf(a), mb = modeOf(b);
+    if (a.isTrigger() || b.isTrigger())
+        return ma != BodyMode::Static || mb != BodyMode::Static ? PairKind::Trigger
+                                                                : PairKind::None;
+    if (ma == BodyMode::Dynamic || mb == BodyMode::Dynamic) return PairKind::Solid;
     return PairKind::None;
 }
 
@@ -44,10 +59,74 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0,
     const Collider* a = colliderOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
     const Collider* b = colliderOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
     if (!a || !b || sameAssembly(*a, *b)) return false;
-    if (a->isTrigger() || b->isTrigger()) return true;
-    // Solid pairs matter only with a body in them; whether that body is dynamic can
+    // Only pairs with a body in them can ever count; whether that body is dynamic can
     // change at any step (the kinematic switch), so that is decided per step.
     return modeOf(*a) != BodyMode::Static || modeOf(*b) != BodyMode::Static;
+}
+
+Dispatcher::Dispatcher(btCollisionConfiguration* config, const std::uint64_t& currentStep)
+    : btCollisionDispatcher(config), currentStep_(currentStep) {
+    boxSphere_.m_swapped = true;
+}
+
+btCollisionAlgorithm* Dispatcher::findAlgorithm(const btCollisionObjectWrapper* body0,
+                                                const btCollisionObjectWrapper* body1,
+                                                btPersistentManifold* sharedManifold,
+                                                ebtDispatcherQueryType queryType) {
+    const bool trigger = !body0->getCollisionObject()->hasContactResponse() ||
+                         !body1->getCollisionObject()->hasContactResponse();
+    if (trigger && queryType == BT_CONTACT_POINT_ALGORITHMS) {
+        int t0 = body0->getCollisionShape()->getShapeType();
+        int t1 = body1->getCollisionShape()->getShapeType();
+        btCollisionAlgorithmCreateFunc* f = nullptr;
+        if (t0 == SPHERE_SHAPE_PROXYTYPE && t1 == BOX_SHAPE_PROXYTYPE) f = &sphereBox_;
+        if (t0 == BOX_SHAPE_PROXYTYPE && t1 == SPHERE_SHAPE_PROXYTYPE) f = &boxSphere_;
+        if (f) {
+            btCollisionAlgorithmConstructionInfo ci;
+            ci.m_dispatcher1 = this;
+            ci.m_manifold = sharedManifold;
+            return f->CreateCollisionAlgorithm(ci, body0, body1);
+        }
+    }
+    return btCollisionDispatcher::findAlgorithm(body0, body1, sharedManifold, queryType);
+}
+
+bool Dispatcher::needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) {
+    if (sweeping) {
+        const Collider* a = colliderOf(body0);
+        const Collider* b = colliderOf(body1);
+        if (!a || !b) return false;
+        if (modeOf(*a) != BodyMode::Static && modeOf(*b) != BodyMode::Static) return false;
+        if (sameAssembly(*a, *b)) return false;  // a ball never sweeps into its own parts
+    }
+    return btCollisionDispatcher::needsResponse(body0, body1);
+}
+
+void DynamicsWorld::createPredictiveContacts(btScalar dt) {
+    // What Bullet does here, except that its clear() of the list frees the storage,
+    // so the next fast ball allocated it again: resize(0) keeps it.
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i)
+        m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
+    m_predictiveManifolds.resize(0);
+    if (m_nonStaticRigidBodies.size() == 0) return;
+    dispatcher_.sweeping = true;
+    createPredictiveContactsInternal(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), dt);
+    dispatcher_.sweeping = false;
+}
+
+void DynamicsWorld::integrateTransforms(btScalar dt) {
+    // Bullet sweeps fast bodies a second time here and stops them at the first hit.
+    // The predictive contacts made before the solver already keep them from passing
+    // through (and let them bounce, where this stop would eat the step), so the bodies
+    // simply move on.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        body->setHitFraction(1);
+        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        btTransform next;
+        body->predictIntegratedTransform(dt, next);
+        body->proceedToTransform(next);
+    }
 }
 
 bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) {
@@ -58,8 +137,8 @@ bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisio
         case PairKind::None:
             return false;
         case PairKind::Trigger:
-            // Triggers are examined even when nothing in the pair is awake: a sleeping
-            // ball still learns that a moving trigger reached it.
+            // Examined even when nothing in the pair is awake: a sleeping ball still
+            // learns that a trigger sliding with the basket reached it.
             return true;
         case PairKind::Solid:
             break;

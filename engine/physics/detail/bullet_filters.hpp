@@ -4,11 +4,14 @@
 // Bullet's defaults drop pairs we need (a kinematic ball and a static trigger are both
 // "static" to its broadphase, and its dispatcher skips pairs where neither side is
 // awake), so the world installs these instead:
-//   - a pair with a trigger in it is always examined (whatever the bodies are),
+//   - a pair with a trigger in it is examined every step when at least one side has a
+//     body, dynamic or kinematic, awake or asleep,
 //   - a solid pair is examined when at least one side is a dynamic body,
-//   - never two colliders of one body (same object, or a collider on a child of the
-//     body's object).
+//   - two colliders without bodies never meet, nor two colliders of one body (same
+//     object, or a collider on a child of the body's object).
 #include <cstdint>
+
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
 #include "engine/physics/detail/bindings.hpp"
 
@@ -29,14 +32,47 @@ public:
 
 // A static collider that followed its transform this step wakes the sleeping bodies it
 // meets (a sliding basket must not pass through a ball that fell asleep on its path).
+//
+// A ball inside a box trigger would cost Bullet's general convex test a penetration
+// depth search every step (it handles sphere-box pairs that way); for triggers only
+// overlap matters, so their sphere-box pairs use Bullet's direct sphere-box test.
 class Dispatcher final : public btCollisionDispatcher {
 public:
-    Dispatcher(btCollisionConfiguration* config, const std::uint64_t& currentStep)
-        : btCollisionDispatcher(config), currentStep_(currentStep) {}
+    Dispatcher(btCollisionConfiguration* config, const std::uint64_t& currentStep);
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
+    // While the world sweeps fast bodies (continuous collision), other bodies and the
+    // body's own child colliders do not count: sweeps are for thin static shapes, and
+    // six balls flying side by side would otherwise sweep against each other every
+    // step at a high price.
+    bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override;
+    bool sweeping = false;
+
+    btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* body0,
+                                        const btCollisionObjectWrapper* body1,
+                                        btPersistentManifold* sharedManifold,
+                                        ebtDispatcherQueryType queryType) override;
 
 private:
     const std::uint64_t& currentStep_;
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_;
+    btSphereBoxCollisionAlgorithm::CreateFunc boxSphere_;
+};
+
+// Bullet's world, telling the dispatcher when it runs its sweeps.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    DynamicsWorld(Dispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                  btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c), dispatcher_(*d) {
+        m_predictiveManifolds.reserve(64);
+    }
+
+protected:
+    void createPredictiveContacts(btScalar dt) override;
+    void integrateTransforms(btScalar dt) override;
+
+private:
+    Dispatcher& dispatcher_;
 };
 
 // Friction and bounciness of two colliders are averaged.

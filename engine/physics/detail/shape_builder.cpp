@@ -119,6 +119,7 @@ void buildTorus(const TorusCollider& c, Vec3 scale, Clamper& clamp, ShapeSet& ou
         t.setRotation(btQuaternion(btVector3(0, 1, 0), -phi));
         t.setOrigin(btVector3(midRadius * std::cos(phi), 0, midRadius * std::sin(phi)));
         ring->addChildShape(t, part.get());
+        out.partPlacements.push_back(t);
     }
     // A thin torus: axis J = R² + 3/4 r², diameters R²/2 + 5/8 r² (per unit mass).
     float axial = major * major + 0.75f * tube * tube;

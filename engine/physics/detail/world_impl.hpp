@@ -29,7 +29,7 @@ struct WorldImpl {
     btDbvtBroadphase broadphase;
     PairFilter filter;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    DynamicsWorld world;
     ContactTracker contacts;
 };
 
