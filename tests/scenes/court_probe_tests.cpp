@@ -49,3 +49,34 @@ TEST_F(Probe, ShotMap) {
 }
 
 }  // namespace
+
+namespace {
+class Probe2 : public hr::test::GameSceneTest {};
+TEST_F(Probe2, Trace) {
+    const float zPick = hoop::court::kFrontWallZ + hoop::court::kBallRadius + 0.05f;
+    startGame();
+    waitForPlay();
+    ASSERT_TRUE(runUntil([&] { return restingBall() != nullptr; }, 600));
+    eng::Object* ball = restingBall();
+    for (eng::Object* other : balls())
+        if (other != ball) other->setActive(false);
+    auto* rb = ball->getComponent<eng::Rigidbody>();
+    rb->setKinematic(true);
+    ball->transform().setPosition({0, hoop::court::kPickHeight, zPick});
+    step(2);
+    rb->setKinematic(false);
+    rb->addTorque({-60, 0, 0}, eng::ForceMode::Force);
+    float dy = std::getenv("DY") ? std::atof(std::getenv("DY")) : 0.5f;
+    float dx = std::getenv("DX") ? std::atof(std::getenv("DX")) : 0.1f;
+    rb->addForce({dx, 7.5f + 1.7f * dy, hoop::court::kSpeedZ}, eng::ForceMode::Impulse);
+    for (int f = 0; f < 480; ++f) {
+        step();
+        if (f % 10 == 0) {
+            auto p = ball->transform().position();
+            auto v = rb->velocity();
+            auto w = rb->angularVelocity();
+            std::printf("t %.2f p %.2f %.2f %.2f v %.2f %.2f %.2f w %.1f floored %d\n", f / 60.0, p.x, p.y, p.z, v.x, v.y, v.z, w.length(), ball->getComponent<hoop::TalBall>()->floored);
+        }
+    }
+}
+}  // namespace
