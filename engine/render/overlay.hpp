@@ -24,8 +24,10 @@ public:
 
     // Returns an id for remove(); equal orders keep the order of registration.
     int add(Drawer drawer, int order = 0);
-    // Unknown ids are ignored. Adding or removing from inside a drawer takes effect
-    // from the next frame on.
+    // Unknown ids are ignored. Removing takes effect at once, also from inside a drawer
+    // (a removed drawer is not called again, not even later in the same frame, since
+    // what it draws may be going away); a drawer added from inside one is first called
+    // in the next frame.
     void remove(int id);
     int count() const { return static_cast<int>(entries_.size()); }
 

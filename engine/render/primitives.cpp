@@ -35,6 +35,9 @@ void addGrid(Mesh& m, int nu, int nv, At at) {
 Vec3 around(float r, float phi) {
     return {r * std::sin(phi), 0, -r * std::cos(phi)};
 }
+// Round things start their u at the back (+z), so the seam of a wrapped picture faces
+// away from the player and the picture's middle (u = 0.5) faces the camera.
+Vec3 aroundFromBack(float r, float phi) { return around(r, phi - kPi); }
 
 float positive(float v) {
     return std::fabs(std::isfinite(v) ? v : 0.0f);
@@ -119,7 +122,7 @@ std::shared_ptr<Mesh> sphere(float radius, int longitudeSegments, int latitudeSe
         float y = -std::cos(theta), ring = std::sin(theta);
         for (int i = 0; i <= nu; ++i) {
             float phi = 2 * kPi * static_cast<float>(i) / static_cast<float>(nu);
-            Vec3 n = around(ring, phi);
+            Vec3 n = aroundFromBack(ring, phi);
             n.y = y;
             // Snap the poles so their normals are exactly vertical.
             if (j == 0 || j == nv) n = {0, y, 0};
@@ -156,7 +159,7 @@ std::shared_ptr<Mesh> cylinder(float radius, float height, int segments) {
     int n = std::max(segments, 3);
     auto phiOf = [&](int i) { return 2 * kPi * static_cast<float>(i) / static_cast<float>(n); };
     addGrid(*m, n, 1, [&](int i, int j) {
-        Vec3 dir = around(1, phiOf(i));
+        Vec3 dir = aroundFromBack(1, phiOf(i));
         Vec3 p = dir * r;
         p.y = j == 0 ? -hh : hh;
         return Vertex{
@@ -168,7 +171,7 @@ std::shared_ptr<Mesh> cylinder(float radius, float height, int segments) {
         auto centre = static_cast<Index>(m->vertices.size());
         m->vertices.push_back({{0, y, 0}, normal, {0.5f, 0.5f}});
         for (int i = 0; i < n; ++i) {
-            Vec3 dir = around(1, phiOf(i));
+            Vec3 dir = aroundFromBack(1, phiOf(i));
             m->vertices.push_back(
                 {{dir.x * r, y, dir.z * r}, normal, {0.5f + dir.x * 0.5f, 0.5f + dir.z * 0.5f}});
         }

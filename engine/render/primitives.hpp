@@ -2,12 +2,14 @@
 // Ready-made meshes, centred on the origin, wound clockwise seen from outside (the
 // left-handed convention of mesh.hpp) with outward unit normals and uv coordinates.
 //
-//   sphere    UV sphere; u runs once around the equator (east to the right seen from
-//             outside), v from the south pole (0) to the north pole (1), so an
-//             equirectangular picture (a ball's panels) wraps without distortion at the
-//             equator and meets itself at the seam.
+//   sphere    UV sphere; u runs once around the equator (to the right seen from
+//             outside, from a seam at the back, +z, so u = 0.5 faces a camera at -z),
+//             v from the south pole (0) to the north pole (1): an equirectangular
+//             picture (a ball's panels) wraps the right way round and meets itself at
+//             the seam.
 //   box       24 vertices, each face its own 0..1 uv square.
-//   cylinder  axis along y, side with u around and v up, flat caps.
+//   cylinder  axis along y, side with u around (seam at the back, like the sphere) and
+//             v up, flat caps.
 //   torus     ring around the y axis (the hoop): major radius to the tube's centre line,
 //             minor radius of the tube.
 //   plane     the xz plane facing +y (a floor), optionally subdivided (a cloth sheet).
