@@ -11,7 +11,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
     return std::unique_ptr<GameWindow>(new GameWindow(std::move(c)));
 }
 
-GameWindow::GameWindow(std::shared_ptr<GlContext> context) : context_(std::move(context)), input_(*context_) {}
+GameWindow::GameWindow(std::shared_ptr<GlContext> context)
+    : context_(std::move(context)), input_(*context_) {}
 
 GameWindow::~GameWindow() = default;
 
@@ -22,7 +23,9 @@ void GameWindow::attach(Engine& engine) {
     engine.setScreenSize(drawableSize());
 }
 
-bool GameWindow::minimized() const { return (SDL_GetWindowFlags(context_->window()) & SDL_WINDOW_MINIMIZED) != 0; }
+bool GameWindow::minimized() const {
+    return (SDL_GetWindowFlags(context_->window()) & SDL_WINDOW_MINIMIZED) != 0;
+}
 
 int runWindowed(Engine& engine, GameWindow& window, int maxFrames) {
     int frames = 0;

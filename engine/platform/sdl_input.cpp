@@ -5,13 +5,16 @@
 namespace eng {
 
 Vec2 PointerMapping::fromMouse(float x, float y) const {
-    float sx = static_cast<float>(drawable.width) / static_cast<float>(window.width > 0 ? window.width : 1);
-    float sy = static_cast<float>(drawable.height) / static_cast<float>(window.height > 0 ? window.height : 1);
+    float sx = static_cast<float>(drawable.width) /
+               static_cast<float>(window.width > 0 ? window.width : 1);
+    float sy = static_cast<float>(drawable.height) /
+               static_cast<float>(window.height > 0 ? window.height : 1);
     return {x * sx, static_cast<float>(drawable.height) - y * sy};
 }
 
 Vec2 PointerMapping::fromFinger(float x, float y) const {
-    return {clamp01(x) * static_cast<float>(drawable.width), (1 - clamp01(y)) * static_cast<float>(drawable.height)};
+    return {clamp01(x) * static_cast<float>(drawable.width),
+            (1 - clamp01(y)) * static_cast<float>(drawable.height)};
 }
 
 void SdlEventTranslator::beginFrame(InputFrame& f) {
@@ -36,18 +39,24 @@ void SdlEventTranslator::release(Vec2 p, InputFrame& f) {
 bool SdlEventTranslator::handle(const SDL_Event& e, const PointerMapping& map, InputFrame& f) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerHeld_) return false;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                fingerHeld_)
+                return false;
             mouseHeld_ = true;
             press(map.fromMouse(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), f);
             return true;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseHeld_) return false;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                !mouseHeld_)
+                return false;
             mouseHeld_ = false;
-            release(map.fromMouse(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), f);
+            release(map.fromMouse(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                    f);
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || fingerHeld_) return false;
-            f.pointerPosition = map.fromMouse(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            f.pointerPosition =
+                map.fromMouse(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             return true;
         case SDL_FINGERDOWN:
             if (fingerHeld_ || mouseHeld_) return false;  // a second finger is not the primary one
@@ -82,7 +91,8 @@ bool SdlEventTranslator::handle(const SDL_Event& e, const PointerMapping& map, I
                 f.quit = true;
                 return true;
             }
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESIZED) {
                 resized_ = true;
                 return true;
             }
@@ -96,7 +106,8 @@ void SdlInput::poll(InputFrame& frame) {
     SdlEventTranslator::beginFrame(frame);
     PointerMapping map{context_.windowSize(), context_.drawableSize()};
     SDL_Event e;
-    while (SDL_PollEvent(&e)) translator_.handle(e, map, frame);
+    while (SDL_PollEvent(&e))
+        translator_.handle(e, map, frame);
 }
 
 }  // namespace eng

@@ -6,9 +6,9 @@
 //
 // Positions are converted from window points (origin top-left, y down) to drawable
 // pixels with the origin bottom-left and y up, which is what the engine calls the screen.
-#include <SDL.h>
-
 #include <cstdint>
+
+#include <SDL.h>
 
 #include "engine/core/platform.hpp"
 #include "engine/input/input.hpp"

@@ -1,8 +1,8 @@
 #include "engine/platform/window_host.hpp"
 
-#include <SDL.h>
-
 #include <string>
+
+#include <SDL.h>
 
 #include "engine/core/log.hpp"
 #include "engine/render/gl/gl_context.hpp"

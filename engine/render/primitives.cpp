@@ -37,7 +37,9 @@ Vec3 around(float r, float phi) {
 }
 // Round things start their u at the back (+z), so the seam of a wrapped picture faces
 // away from the player and the picture's middle (u = 0.5) faces the camera.
-Vec3 aroundFromBack(float r, float phi) { return around(r, phi - kPi); }
+Vec3 aroundFromBack(float r, float phi) {
+    return around(r, phi - kPi);
+}
 
 float positive(float v) {
     return std::fabs(std::isfinite(v) ? v : 0.0f);

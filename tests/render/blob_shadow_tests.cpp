@@ -1,7 +1,7 @@
 // Where a blob shadow lands and how it fades.
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/render/gl/blob_shadow.hpp"
 
@@ -11,7 +11,9 @@ using namespace eng;
 using gl::BlobShadowSettings;
 using gl::placeBlobShadow;
 
-Bounds ballAt(Vec3 c, float r = 0.25f) { return {c - Vec3{r, r, r}, c + Vec3{r, r, r}}; }
+Bounds ballAt(Vec3 c, float r = 0.25f) {
+    return {c - Vec3{r, r, r}, c + Vec3{r, r, r}};
+}
 
 struct ShadowCase {
     const char* name;
@@ -28,7 +30,9 @@ TEST_P(BlobShadowPlacement, LandsOnTheHighestThingUnderneath) {
     s.floorHeight = 0;
     // [0] the ball itself, [1] a crate 1 high at x -1..1, z 0..2, [2] a shelf above the
     // crate at y 3, [3] a wall far to the side.
-    std::vector<Bounds> receivers{ballAt(c.ball), {{-1, 0, 0}, {1, 1, 2}}, {{-1, 2.9f, 0}, {1, 3, 2}},
+    std::vector<Bounds> receivers{ballAt(c.ball),
+                                  {{-1, 0, 0}, {1, 1, 2}},
+                                  {{-1, 2.9f, 0}, {1, 3, 2}},
                                   {{5, 0, -10}, {6, 4, 10}}};
     gl::BlobShadow out = placeBlobShadow(receivers[0], 0.3f, receivers, 0, s);
     EXPECT_EQ(out.alpha > 0, c.drawn);

@@ -1,9 +1,9 @@
 // Text layout through stb_truetype, on the CPU: sizes, lines, alignment, UTF-8, and a
 // missing font.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
 #include "engine/render/gl/font.hpp"
@@ -42,7 +42,8 @@ TEST_F(Fonts, WidthGrowsWithSizeAndLinesAddHeight) {
     Vec2 two = fonts.measure("Score\n042", 20, FontWeight::Regular);
     EXPECT_GT(two.y, small.y * 1.8f);
     EXPECT_LT(two.x, small.x);
-    EXPECT_GT(fonts.measure("Score", 20, FontWeight::Bold).x, fonts.measure("Score", 20, FontWeight::Regular).x);
+    EXPECT_GT(fonts.measure("Score", 20, FontWeight::Bold).x,
+              fonts.measure("Score", 20, FontWeight::Regular).x);
 }
 
 struct AlignCase {
@@ -87,14 +88,16 @@ TEST_P(FontAlign, PlacesTheTextInItsBox) {
         EXPECT_LT(cy, box.y + box.height * 0.4f);
     }
     // Drawn at the atlas's own size: whole-pixel positions keep it crisp.
-    for (const GlyphQuad& g : glyphs) EXPECT_FLOAT_EQ(g.rect.width, std::round(g.rect.width));
+    for (const GlyphQuad& g : glyphs)
+        EXPECT_FLOAT_EQ(g.rect.width, std::round(g.rect.width));
 }
 
-INSTANTIATE_TEST_SUITE_P(Text, FontAlign,
-                         ::testing::Values(AlignCase{"UpperLeft", HAlign::Left, VAlign::Top},
-                                           AlignCase{"MiddleCenter", HAlign::Center, VAlign::Middle},
-                                           AlignCase{"LowerRight", HAlign::Right, VAlign::Bottom}),
-                         [](const ::testing::TestParamInfo<AlignCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Text, FontAlign,
+    ::testing::Values(AlignCase{"UpperLeft", HAlign::Left, VAlign::Top},
+                      AlignCase{"MiddleCenter", HAlign::Center, VAlign::Middle},
+                      AlignCase{"LowerRight", HAlign::Right, VAlign::Bottom}),
+    [](const ::testing::TestParamInfo<AlignCase>& c) { return std::string(c.param.name); });
 
 TEST_F(Fonts, WrapsAtSpacesToFitTheBox) {
     TextStyle st;
@@ -125,11 +128,16 @@ struct SizeCase {
     int out;
 };
 class SizeSteps : public ::testing::TestWithParam<SizeCase> {};
-TEST_P(SizeSteps, Quantise) { EXPECT_EQ(FontLibrary::quantiseSize(GetParam().in), GetParam().out); }
+TEST_P(SizeSteps, Quantise) {
+    EXPECT_EQ(FontLibrary::quantiseSize(GetParam().in), GetParam().out);
+}
 INSTANTIATE_TEST_SUITE_P(Text, SizeSteps,
-                         ::testing::Values(SizeCase{12, 12}, SizeCase{12.4f, 13}, SizeCase{33, 34}, SizeCase{65, 68},
-                                           SizeCase{900, 160}, SizeCase{0, 1}, SizeCase{-4, 1}, SizeCase{NAN, 1}),
-                         [](const ::testing::TestParamInfo<SizeCase>& c) { return "Case" + std::to_string(c.index); });
+                         ::testing::Values(SizeCase{12, 12}, SizeCase{12.4f, 13}, SizeCase{33, 34},
+                                           SizeCase{65, 68}, SizeCase{900, 160}, SizeCase{0, 1},
+                                           SizeCase{-4, 1}, SizeCase{NAN, 1}),
+                         [](const ::testing::TestParamInfo<SizeCase>& c) {
+                             return "Case" + std::to_string(c.index);
+                         });
 
 struct Utf8Case {
     const char* name;
@@ -140,16 +148,20 @@ class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
 TEST_P(Utf8, Decodes) {
     const Utf8Case& c = GetParam();
     std::vector<std::uint32_t> got;
-    for (size_t i = 0; i < c.text.size();) got.push_back(gl::decodeUtf8(c.text, i));
+    for (size_t i = 0; i < c.text.size();)
+        got.push_back(gl::decodeUtf8(c.text, i));
     EXPECT_EQ(got, c.codes);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Text, Utf8,
-    ::testing::Values(Utf8Case{"Ascii", "ab", {'a', 'b'}}, Utf8Case{"TwoBytes", "\xc3\xa9!", {0xe9, '!'}},
-                      Utf8Case{"ThreeBytes", "\xe2\x82\xac", {0x20ac}},
-                      Utf8Case{"Truncated", "a\xe2\x82", {'a', '?', '?'}},
-                      Utf8Case{"BadContinuation", "\xc3(", {'?', '('}}, Utf8Case{"StrayContinuation", "\x80", {'?'}}),
-    [](const ::testing::TestParamInfo<Utf8Case>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Text, Utf8,
+                         ::testing::Values(Utf8Case{"Ascii", "ab", {'a', 'b'}},
+                                           Utf8Case{"TwoBytes", "\xc3\xa9!", {0xe9, '!'}},
+                                           Utf8Case{"ThreeBytes", "\xe2\x82\xac", {0x20ac}},
+                                           Utf8Case{"Truncated", "a\xe2\x82", {'a', '?', '?'}},
+                                           Utf8Case{"BadContinuation", "\xc3(", {'?', '('}},
+                                           Utf8Case{"StrayContinuation", "\x80", {'?'}}),
+                         [](const ::testing::TestParamInfo<Utf8Case>& c) {
+                             return std::string(c.param.name);
+                         });
 
 TEST(FontsMissing, NameThePackageAndDrawNothing) {
     LogCapture log;

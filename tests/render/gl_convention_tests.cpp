@@ -37,14 +37,16 @@ TEST_P(Projection, PointsInFrontProjectIntoTheViewAndOthersDoNot) {
     const Transform& t = c.transform();
     Vec3 world = t.position() + t.rotation() * p.local;
     Vec4 clip = gl::toClip(gl::cameraMatrices(c).viewProjection, world);
-    EXPECT_EQ(gl::insideClipVolume(clip), p.inside) << "clip " << clip.x << " " << clip.y << " " << clip.z << " " << clip.w;
+    EXPECT_EQ(gl::insideClipVolume(clip), p.inside)
+        << "clip " << clip.x << " " << clip.y << " " << clip.z << " " << clip.w;
     gl::Frustum f = gl::Frustum::fromViewProjection(gl::cameraMatrices(c).viewProjection);
     EXPECT_EQ(f.intersectsSphere(world, 0.001f), p.inside);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Convention, Projection,
-    ::testing::Values(PointCase{"Ahead", {0, 0, 0}, {0, 0, 5}, true}, PointCase{"Behind", {0, 0, 0}, {0, 0, -5}, false},
+    ::testing::Values(PointCase{"Ahead", {0, 0, 0}, {0, 0, 5}, true},
+                      PointCase{"Behind", {0, 0, 0}, {0, 0, -5}, false},
                       PointCase{"AheadTurned", {20, 90, 0}, {0.5f, -0.5f, 5}, true},
                       PointCase{"BehindTurned", {20, 90, 0}, {0, 0, -5}, false},
                       PointCase{"AheadRolled", {-30, 200, 45}, {1, 1, 10}, true},
@@ -83,7 +85,8 @@ TEST_F(GlPicture, ClockwiseTrianglesStayClockwiseOnScreen) {
     // A triangle facing the camera, wound clockwise as the camera sees it (left-handed:
     // (b - a) x (c - a) points back at the camera).
     const Transform& t = c.transform();
-    Vec3 a = t.transformPoint({0, 0, 5}), b = t.transformPoint({0, 1, 5}), d = t.transformPoint({1, 0, 5});
+    Vec3 a = t.transformPoint({0, 0, 5}), b = t.transformPoint({0, 1, 5}),
+         d = t.transformPoint({1, 0, 5});
     ASSERT_LT(dot(cross(b - a, d - a), t.forward()), 0);
     auto ndc = [&](Vec3 p) {
         Vec4 q = gl::toClip(vp, p);
@@ -96,7 +99,8 @@ TEST_F(GlPicture, ClockwiseTrianglesStayClockwiseOnScreen) {
 
 TEST(GlOrtho, MapsPixelsToTheUnitSquare) {
     Mat4 m = gl::ortho(0, 540, 0, 960);
-    Vec4 lo = m.transform({0, 0, 0, 1}), hi = m.transform({540, 960, 0, 1}), mid = m.transform({270, 480, 0, 1});
+    Vec4 lo = m.transform({0, 0, 0, 1}), hi = m.transform({540, 960, 0, 1}),
+         mid = m.transform({270, 480, 0, 1});
     EXPECT_NEAR(lo.x, -1, 1e-6f);
     EXPECT_NEAR(lo.y, -1, 1e-6f);
     EXPECT_NEAR(hi.x, 1, 1e-6f);

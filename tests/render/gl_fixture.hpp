@@ -1,16 +1,17 @@
 #pragma once
 // A hidden offscreen window with a GL context and an engine drawing into it. Tests that
 // use it skip (with the reason) only when no GL context can be made at all.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/gl/gl_context.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
+#include "tests/render/sdl_video.hpp"
 #include "tests/support/scene_test.hpp"
 
 namespace hr::test {
@@ -20,9 +21,12 @@ protected:
     // Small pictures keep software rendering fast; portrait like the game.
     static constexpr int kWidth = 108, kHeight = 192;
 
-    void SetUp() override {
+    static void SetUpTestSuite() {
         // No X server needed: SDL makes the context through EGL.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        keepVideoLoaded();
+    }
+    void SetUp() override {
         eng::GlContextOptions o;
         o.hidden = true;
         o.width = kWidth;
@@ -52,7 +56,8 @@ protected:
 
     // Runs `frames` frames and returns the last one's picture.
     eng::Image render(int frames = 1) {
-        for (int i = 0; i < frames - 1; ++i) frame();
+        for (int i = 0; i < frames - 1; ++i)
+            frame();
         renderer->requestCapture();
         frame();
         return renderer->takeCapture();

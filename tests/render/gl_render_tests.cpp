@@ -1,10 +1,10 @@
 // The GL renderer, offscreen: a small lit scene renders and its screenshot is written,
 // the left-handed winding survives the trip to OpenGL, a 40-object scene stays within
 // its draw-call budget, GPU copies follow their sources, and the 2D layer draws.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "engine/render/gl/png_writer.hpp"
 #include "engine/render/light.hpp"
@@ -21,11 +21,13 @@ using hr::test::colourDistance;
 std::shared_ptr<Texture> checker(Color a, Color b, int n = 16) {
     auto t = Texture::create(n, n);
     for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) t->setPixel(x, y, toRgba8(((x / 4 + y / 4) % 2) ? a : b));
+        for (int x = 0; x < n; ++x)
+            t->setPixel(x, y, toRgba8(((x / 4 + y / 4) % 2) ? a : b));
     return t;
 }
 
-MeshRenderer& addMesh(Engine& e, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, Vec3 at) {
+MeshRenderer& addMesh(Engine& e, const char* name, std::shared_ptr<Mesh> mesh,
+                      std::shared_ptr<Material> mat, Vec3 at) {
     Object& o = e.createObject(name);
     o.transform().setPosition(at);
     auto& r = o.addComponent<MeshRenderer>();
@@ -54,7 +56,8 @@ TEST_F(GlRender, LitTexturedSphereOnAPlaneOverABackdrop) {
     auto ballMat = Material::create("ball", Color::white());
     ballMat->mainTexture = checker(Color::hex(0xff7a1a), Color::hex(0x402010));
     ballMat->rimLight = 0.3f;
-    MeshRenderer& ball = addMesh(*engine, "ball", meshes::sphere(0.5f, 32, 16), ballMat, {0, 0.5f, 0});
+    MeshRenderer& ball =
+        addMesh(*engine, "ball", meshes::sphere(0.5f, 32, 16), ballMat, {0, 0.5f, 0});
     ball.blobShadow = true;
     ball.blobShadowRadius = 0.9f;  // wider than the ball, so it shows beside it
 
@@ -75,13 +78,15 @@ TEST_F(GlRender, LitTexturedSphereOnAPlaneOverABackdrop) {
     EXPECT_GT(std::filesystem::file_size(png), 200u);
 
     std::set<std::uint32_t> colours;
-    for (Rgba8 p : img.pixels) colours.insert(static_cast<std::uint32_t>(p.r << 16 | p.g << 8 | p.b));
+    for (Rgba8 p : img.pixels)
+        colours.insert(static_cast<std::uint32_t>(p.r << 16 | p.g << 8 | p.b));
     EXPECT_GT(colours.size(), 50u) << "the picture is blank or flat";
 
     Vec2 ballAt = screenOf(cam, {0, 0.5f, 0});
     Rgba8 atBall = img.at(static_cast<int>(ballAt.x), static_cast<int>(ballAt.y));
     Rgba8 sky0 = img.at(kWidth / 2, kHeight - 3);  // above the floor's far edge: backdrop
-    EXPECT_LT(colourDistance(sky0, toRgba8(Color::hex(0x3060d0))), 12) << "the backdrop is not behind the scene";
+    EXPECT_LT(colourDistance(sky0, toRgba8(Color::hex(0x3060d0))), 12)
+        << "the backdrop is not behind the scene";
     EXPECT_GT(colourDistance(atBall, sky0), 60) << "the ball is not drawn over the backdrop";
     // The ball is orange-ish where it is lit, not the floor's grey.
     EXPECT_GT(atBall.r, atBall.b);
@@ -117,13 +122,17 @@ TEST_P(Facing, FrontFacesDrawBackFacesAreCulled) {
     addMesh(*engine, "quad", meshes::quad(2, 2), mat, {0, 0, 0});
     Image img = render();
     Rgba8 centre = img.at(kWidth / 2, kHeight / 2);
-    EXPECT_EQ(centre.r > 200, c.visible) << "centre pixel " << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
+    EXPECT_EQ(centre.r > 200, c.visible)
+        << "centre pixel " << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
 }
 
 INSTANTIATE_TEST_SUITE_P(GlRender, Facing,
-                         ::testing::Values(FacingCase{"Front", -3, false, true}, FacingCase{"Back", 3, false, false},
+                         ::testing::Values(FacingCase{"Front", -3, false, true},
+                                           FacingCase{"Back", 3, false, false},
                                            FacingCase{"BackDoubleSided", 3, true, true}),
-                         [](const ::testing::TestParamInfo<FacingCase>& c) { return std::string(c.param.name); });
+                         [](const ::testing::TestParamInfo<FacingCase>& c) {
+                             return std::string(c.param.name);
+                         });
 
 TEST_F(GlRender, FortyObjectSceneStaysWithinTheDrawCallBudget) {
     addCamera({0, 3, -9}, {0, 1, 4});
@@ -133,19 +142,24 @@ TEST_F(GlRender, FortyObjectSceneStaysWithinTheDrawCallBudget) {
     auto box = meshes::box({1, 1, 1});
     int objects = 0;
     for (int i = 0; i < 24; ++i, ++objects)
-        addMesh(*engine, "tile", box, i % 2 ? court : wall, {static_cast<float>(i % 6) - 2.5f, 0, static_cast<float>(i / 6)});
+        addMesh(*engine, "tile", box, i % 2 ? court : wall,
+                {static_cast<float>(i % 6) - 2.5f, 0, static_cast<float>(i / 6)});
     for (int i = 0; i < 6; ++i, ++objects) {
         auto m = Material::create("ball", Color::white());
         m->mainTexture = checker(Color{1, 0.5f, 0}, Color::black(), 8);
-        addMesh(*engine, "ball", meshes::sphere(0.25f), m, {static_cast<float>(i) * 0.6f - 1.5f, 1, -1}).blobShadow = true;
+        addMesh(*engine, "ball", meshes::sphere(0.25f), m,
+                {static_cast<float>(i) * 0.6f - 1.5f, 1, -1})
+            .blobShadow = true;
     }
-    addMesh(*engine, "ring", meshes::torus(0.45f, 0.03f), Material::create("ring", Color{1, 0.3f, 0}), {0, 3, 4});
+    addMesh(*engine, "ring", meshes::torus(0.45f, 0.03f),
+            Material::create("ring", Color{1, 0.3f, 0}), {0, 3, 4});
     auto net = Material::create("net", Color::white().withAlpha(0.8f));
     net->doubleSided = true;
     addMesh(*engine, "net", meshes::plane(0.8f, 0.8f, 8, 8), net, {0, 2.6f, 4});
     objects += 2;
     for (int i = 0; i < 7; ++i, ++objects)
-        addMesh(*engine, "pole", meshes::cylinder(0.05f, 3), wall, {static_cast<float>(i) - 3, 1.5f, 6});
+        addMesh(*engine, "pole", meshes::cylinder(0.05f, 3), wall,
+                {static_cast<float>(i) - 3, 1.5f, 6});
     Object& backdrop = engine->createObject("backdrop");
     backdrop.transform().setPosition({0, 4, 14});
     auto& sr = backdrop.addComponent<SpriteRenderer>();
@@ -182,9 +196,11 @@ TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {
     EXPECT_EQ(renderer->stats().textureUploads, 0) << "an unchanged texture was uploaded again";
     EXPECT_EQ(renderer->stats().meshUploads, 0);
 
-    for (auto& p : tex->mutablePixels()) p = {0, 0, 255, 255};
+    for (auto& p : tex->mutablePixels())
+        p = {0, 0, 255, 255};
     tex->markChanged();
-    for (auto& v : mesh->vertices) v.position = v.position * 0.1f;  // shrink away from the centre pixel...
+    for (auto& v : mesh->vertices)
+        v.position = v.position * 0.1f;  // shrink away from the centre pixel...
     mesh->markChanged();
     Image second = render();
     EXPECT_EQ(renderer->stats().textureUploads, 1);
@@ -201,7 +217,8 @@ TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {
     addCamera({0, 0, -3}, {0, 0, 0}).background = Color::black();
     int banner = overlayDrawers(*engine).add([](Painter2D& p) {
         ScreenSize s = p.size();
-        p.fillRect({0, static_cast<float>(s.height) - 20, static_cast<float>(s.width), 20}, Color{0, 1, 0});
+        p.fillRect({0, static_cast<float>(s.height) - 20, static_cast<float>(s.width), 20},
+                   Color{0, 1, 0});
         TextStyle st;
         st.size = 28;
         st.hAlign = HAlign::Center;
@@ -215,7 +232,8 @@ TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {
     EXPECT_LT(top.r, 50);
     int lit = 0;
     for (int y = 40; y < 100; ++y)
-        for (int x = 0; x < kWidth; ++x) lit += img.at(x, y).r > 128;
+        for (int x = 0; x < kWidth; ++x)
+            lit += img.at(x, y).r > 128;
     EXPECT_GT(lit, 40) << "no text was drawn (fonts: " << renderer->fonts().error() << ")";
 
     overlayDrawers(*engine).remove(banner);

@@ -1,8 +1,8 @@
 // Overlay drawers: order, removal and additions while painting.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/render/overlay.hpp"
 #include "tests/support/scene_test.hpp"
@@ -34,7 +34,9 @@ protected:
         return p.fills;
     }
     static OverlayDrawers::Drawer fill(int label) {
-        return [label](Painter2D& p) { p.fillRect({}, Color{static_cast<float>(label) / 10, 0, 0}); };
+        return [label](Painter2D& p) {
+            p.fillRect({}, Color{static_cast<float>(label) / 10, 0, 0});
+        };
     }
 };
 
@@ -44,7 +46,8 @@ TEST_F(Overlays, PaintInOrderThenRegistration) {
     drawers().add(fill(4), 10);
     drawers().add(fill(2), 0);
     EXPECT_EQ(paint(), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(&overlayDrawers(engine), engine.system<OverlayDrawers>()) << "one set of drawers per engine";
+    EXPECT_EQ(&overlayDrawers(engine), engine.system<OverlayDrawers>())
+        << "one set of drawers per engine";
 }
 
 TEST_F(Overlays, RemovalWhilePaintingIsImmediateAdditionsWaitForTheNextFrame) {

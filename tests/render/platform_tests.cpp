@@ -1,12 +1,15 @@
 // The window's input rules (SDL events in, one InputFrame out), the window's error
 // messages, and the windowed loop on an offscreen window.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/core/log.hpp"
 #include "engine/platform/game_window.hpp"
 #include "engine/platform/window_host.hpp"
+#include "tests/render/sdl_video.hpp"
 #include "tests/support/scene_test.hpp"
 
 namespace {
@@ -88,7 +91,8 @@ TEST_F(InputRules, PressAndReleaseInOneFrameAreBothSeen) {
 
 TEST_F(InputRules, OtherButtonsAndTouchEchoesAreIgnored) {
     EXPECT_FALSE(tr.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT), map, f));
-    EXPECT_FALSE(tr.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), map, f));
+    EXPECT_FALSE(tr.handle(
+        mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), map, f));
     EXPECT_FALSE(tr.handle(mouseMotion(5, 5, SDL_TOUCH_MOUSEID), map, f));
     EXPECT_FALSE(tr.handle(mouseButton(SDL_MOUSEBUTTONUP, 1, 1), map, f)) << "an up without a down";
     EXPECT_FALSE(f.pointerDown);
@@ -145,6 +149,8 @@ WindowOptions offscreen() {
 }
 
 TEST(GameWindowErrors, NoDisplayIsAClearMessage) {
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        GTEST_SKIP() << "SDL's video already runs in this process (ctest runs each test alone)";
     WindowOptions o = offscreen();
     o.videoDriver = "no-such-driver";
     std::string error;
@@ -153,13 +159,32 @@ TEST(GameWindowErrors, NoDisplayIsAClearMessage) {
     EXPECT_NE(error.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << error;
 }
 
+// Run in a child process: Mesa remembers the version override for as long as its driver
+// stays loaded, and the child leaves without the leak check of a sanitised build (the
+// driver it unloads keeps a few bytes).
 TEST(GameWindowErrors, AnOldOpenGlIsNamedInTheMessage) {
-    // Mesa pretends to offer only OpenGL 3.0.
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.0", 1);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        setenv("MESA_GL_VERSION_OVERRIDE", "3.0", 1);  // Mesa pretends to offer only 3.0
+        std::string error;
+        auto w = GameWindow::open(offscreen(), error);
+        if (w) error = "opened";
+        ssize_t written = write(fds[1], error.data(), error.size());
+        _exit(written == static_cast<ssize_t>(error.size()) ? 0 : 1);
+    }
+    close(fds[1]);
     std::string error;
-    auto w = GameWindow::open(offscreen(), error);
-    unsetenv("MESA_GL_VERSION_OVERRIDE");
-    if (w) GTEST_SKIP() << "this driver ignores MESA_GL_VERSION_OVERRIDE";
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        error.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (error == "opened") GTEST_SKIP() << "this driver ignores MESA_GL_VERSION_OVERRIDE";
     if (error.find("no display") != std::string::npos) GTEST_SKIP() << error;
     EXPECT_NE(error.find("OpenGL 3.3 core is needed"), std::string::npos) << error;
     EXPECT_NE(error.find("3.0"), std::string::npos) << error;
@@ -167,6 +192,7 @@ TEST(GameWindowErrors, AnOldOpenGlIsNamedInTheMessage) {
 
 TEST(GameWindowLoop, RunsFramesPresentsAndQuitsWhenTheWindowCloses) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    hr::test::keepVideoLoaded();
     std::string error;
     auto window = GameWindow::open(offscreen(), error);
     if (!window) GTEST_SKIP() << "no window can be made here: " << error;
@@ -182,7 +208,8 @@ TEST(GameWindowLoop, RunsFramesPresentsAndQuitsWhenTheWindowCloses) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
-        EXPECT_EQ(runWindowed(engine, *window, 100), 1) << "the frame that saw the close is the last";
+        EXPECT_EQ(runWindowed(engine, *window, 100), 1)
+            << "the frame that saw the close is the last";
         EXPECT_TRUE(engine.quitRequested());
         engine.input().setSource(nullptr);
     }

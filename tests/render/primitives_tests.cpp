@@ -1,10 +1,10 @@
 // Ready-made meshes: sizes, bounds, and the winding/normal convention every renderer
 // relies on (clockwise seen from outside, so (b - a) x (c - a) points outward).
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/render/primitives.hpp"
 
@@ -23,7 +23,9 @@ struct PrimitiveCase {
     Vec3 flatNormal{};  // for flat shapes
 };
 
-void PrintTo(const PrimitiveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PrimitiveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Primitives : public ::testing::TestWithParam<PrimitiveCase> {};
 
@@ -85,19 +87,47 @@ const Bounds kUnitCube{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
 
 INSTANTIATE_TEST_SUITE_P(
     Meshes, Primitives,
-    ::testing::Values(
-        PrimitiveCase{"Sphere", [] { return meshes::sphere(0.5f, 32, 16); }, 33 * 17, (2 * 32 * 16 - 2 * 32) * 3, kUnitCube,
-                      Shape::Convex},
-        PrimitiveCase{"Box", [] { return meshes::box({2, 1, 4}); }, 24, 36, {{-1, -0.5f, -2}, {1, 0.5f, 2}}, Shape::Convex},
-        PrimitiveCase{"Cylinder", [] { return meshes::cylinder(0.5f, 2, 24); }, 25 * 2 + 2 * 25, (48 + 48) * 3,
-                      {{-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}}, Shape::Convex},
-        PrimitiveCase{"Torus", [] { return meshes::torus(0.5f, 0.1f, 32, 12); }, 33 * 13, 2 * 32 * 12 * 3,
-                      {{-0.6f, -0.1f, -0.6f}, {0.6f, 0.1f, 0.6f}}, Shape::Torus},
-        PrimitiveCase{"Plane", [] { return meshes::plane(2, 3, 2, 3); }, 3 * 4, 2 * 6 * 3, {{-1, 0, -1.5f}, {1, 0, 1.5f}},
-                      Shape::Flat, {0, 1, 0}},
-        PrimitiveCase{"Quad", [] { return meshes::quad(2, 1); }, 4, 6, {{-1, -0.5f, 0}, {1, 0.5f, 0}}, Shape::Flat, {0, 0, -1}},
-        PrimitiveCase{"RoundedBox", [] { return meshes::roundedBox({1, 1, 1}, 0.2f, 3); }, 6 * 8 * 8, 6 * 7 * 7 * 6,
-                      kUnitCube, Shape::Convex}),
+    ::testing::Values(PrimitiveCase{"Sphere", [] { return meshes::sphere(0.5f, 32, 16); }, 33 * 17,
+                                    (2 * 32 * 16 - 2 * 32) * 3, kUnitCube, Shape::Convex},
+                      PrimitiveCase{"Box",
+                                    [] {
+                                        return meshes::box({2, 1, 4});
+                                    },
+                                    24,
+                                    36,
+                                    {{-1, -0.5f, -2}, {1, 0.5f, 2}},
+                                    Shape::Convex},
+                      PrimitiveCase{"Cylinder",
+                                    [] { return meshes::cylinder(0.5f, 2, 24); },
+                                    25 * 2 + 2 * 25,
+                                    (48 + 48) * 3,
+                                    {{-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+                                    Shape::Convex},
+                      PrimitiveCase{"Torus",
+                                    [] { return meshes::torus(0.5f, 0.1f, 32, 12); },
+                                    33 * 13,
+                                    2 * 32 * 12 * 3,
+                                    {{-0.6f, -0.1f, -0.6f}, {0.6f, 0.1f, 0.6f}},
+                                    Shape::Torus},
+                      PrimitiveCase{"Plane",
+                                    [] { return meshes::plane(2, 3, 2, 3); },
+                                    3 * 4,
+                                    2 * 6 * 3,
+                                    {{-1, 0, -1.5f}, {1, 0, 1.5f}},
+                                    Shape::Flat,
+                                    {0, 1, 0}},
+                      PrimitiveCase{"Quad",
+                                    [] { return meshes::quad(2, 1); },
+                                    4,
+                                    6,
+                                    {{-1, -0.5f, 0}, {1, 0.5f, 0}},
+                                    Shape::Flat,
+                                    {0, 0, -1}},
+                      PrimitiveCase{"RoundedBox",
+                                    [] {
+                                        return meshes::roundedBox({1, 1, 1}, 0.2f, 3);
+                                    },
+                                    6 * 8 * 8, 6 * 7 * 7 * 6, kUnitCube, Shape::Convex}),
     [](const ::testing::TestParamInfo<PrimitiveCase>& c) { return std::string(c.param.name); });
 
 TEST(Sphere, PictureFacesTheCameraAndWrapsToTheRight) {
@@ -124,7 +154,8 @@ TEST(Primitives, BadSizesGiveSmallMeshesNotCrashes) {
     EXPECT_EQ(b->bounds().size().x, 0);
     auto r = meshes::roundedBox({1, 1, 1}, 5, 2);  // radius clamped to the half size: a ball
     EXPECT_NEAR(r->bounds().max.x, 0.5f, 1e-5f);
-    for (const Vertex& v : r->vertices) EXPECT_NEAR(v.position.length(), 0.5f, 1e-4f);
+    for (const Vertex& v : r->vertices)
+        EXPECT_NEAR(v.position.length(), 0.5f, 1e-4f);
 }
 
 }  // namespace
