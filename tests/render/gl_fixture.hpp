@@ -11,6 +11,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/gl/gl_context.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/gl/screenshot.hpp"
 #include "tests/render/sdl_video.hpp"
 #include "tests/support/scene_test.hpp"
 

@@ -45,6 +45,7 @@ struct TransparentItem {
     std::uint32_t index;  // into meshItems or spriteItems
     float depth;
     int sortingOrder;
+    std::uint32_t order;  // gather order, for ties
 };
 
 struct Caster {
@@ -281,7 +282,8 @@ void GlRenderer::drawFrame() {
                         if (mat.isTransparent()) {
                             m.transparent.push_back(
                                 {false, static_cast<std::uint32_t>(m.transparentMeshes.size()),
-                                 depth, mr->sortingOrder});
+                                 depth, mr->sortingOrder,
+                                 static_cast<std::uint32_t>(m.transparent.size())});
                             m.transparentMeshes.push_back(item);
                         } else {
                             m.opaque.push_back(item);
@@ -317,7 +319,8 @@ void GlRenderer::drawFrame() {
                         continue;
                     item.texture = m.textures.get(sp.texture(), m.uploads);
                     m.transparent.push_back({true, static_cast<std::uint32_t>(m.sprites.size()),
-                                             dot(centre - cam.eye, cam.forward), sr->sortingOrder});
+                                             dot(centre - cam.eye, cam.forward), sr->sortingOrder,
+                                             static_cast<std::uint32_t>(m.transparent.size())});
                     m.sprites.push_back(item);
                     ++stats_.sprites;
                 }
@@ -331,12 +334,14 @@ void GlRenderer::drawFrame() {
             if (a.firstIndex != b.firstIndex) return a.firstIndex < b.firstIndex;
             return a.instance < b.instance;
         });
-        std::stable_sort(m.transparent.begin(), m.transparent.end(),
-                         [](const TransparentItem& a, const TransparentItem& b) {
-                             if (a.sortingOrder != b.sortingOrder)
-                                 return a.sortingOrder < b.sortingOrder;
-                             return a.depth > b.depth;
-                         });
+        // Ties keep gather order (std::sort with the index as the last key: a stable sort
+        // would allocate its buffer every frame).
+        std::sort(m.transparent.begin(), m.transparent.end(),
+                  [](const TransparentItem& a, const TransparentItem& b) {
+                      if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+                      if (a.depth != b.depth) return a.depth > b.depth;
+                      return a.order < b.order;
+                  });
         m.drawInstances.clear();
         m.runs.clear();
         for (const MeshItem& it : m.opaque) {
