@@ -39,6 +39,10 @@ public:
     // `uv` in 0..1 texture coordinates (0, 0 the bottom-left texel corner).
     virtual void drawImage(Rect r, const std::shared_ptr<Texture>& texture, Rect uv,
                            Color tint) = 0;
+    // Any four corners (bottom-left, bottom-right, top-left, top-right of the picture):
+    // rotated or sheared pictures.
+    virtual void drawQuad(const Vec2 (&corners)[4], const std::shared_ptr<Texture>& texture,
+                          Rect uv, Color tint) = 0;
     // The rectangle of `sprite` stretched over `r`.
     void drawSprite(Rect r, const Sprite& sprite, Color tint);
     // Text laid out in `box` (lines break at '\n'; with style.wrap also at spaces).

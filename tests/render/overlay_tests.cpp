@@ -18,6 +18,7 @@ public:
     ScreenSize size() const override { return {100, 200}; }
     void fillRect(Rect, Color c) override { fills.push_back(static_cast<int>(c.r * 10 + 0.5f)); }
     void drawImage(Rect, const std::shared_ptr<Texture>&, Rect uv, Color) override { lastUv = uv; }
+    void drawQuad(const Vec2 (&)[4], const std::shared_ptr<Texture>&, Rect, Color) override {}
     void drawText(std::string_view, Rect, const TextStyle&) override {}
     Vec2 measureText(std::string_view, float, FontWeight) override { return {}; }
     void pushClip(Rect) override {}

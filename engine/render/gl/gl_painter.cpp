@@ -32,6 +32,19 @@ void GlPainter::drawImage(Rect r, const std::shared_ptr<Texture>& texture, Rect 
     batch_.addRect(t, r, uv, tint);
 }
 
+void GlPainter::drawQuad(const Vec2 (&c)[4], const std::shared_ptr<Texture>& texture, Rect uv,
+                         Color tint) {
+    if (tint.a <= 0) return;
+    GLuint t = texture ? textures_.get(texture, uploads_) : batch_.whiteTexture();
+    QuadCorners q{
+        {{c[0].x, c[0].y, 0}, {c[1].x, c[1].y, 0}, {c[2].x, c[2].y, 0}, {c[3].x, c[3].y, 0}},
+        {{uv.x, uv.y},
+         {uv.x + uv.width, uv.y},
+         {uv.x, uv.y + uv.height},
+         {uv.x + uv.width, uv.y + uv.height}}};
+    batch_.add(t, q, tint);
+}
+
 void GlPainter::drawText(std::string_view text, Rect box, const TextStyle& style) {
     if (style.color.a <= 0) return;
     const std::shared_ptr<Texture>* atlas = fonts_.layout(text, box, style, glyphs_);

@@ -22,6 +22,8 @@ public:
     ScreenSize size() const override { return size_; }
     void fillRect(Rect r, Color c) override;
     void drawImage(Rect r, const std::shared_ptr<Texture>& texture, Rect uv, Color tint) override;
+    void drawQuad(const Vec2 (&corners)[4], const std::shared_ptr<Texture>& texture, Rect uv,
+                  Color tint) override;
     void drawText(std::string_view text, Rect box, const TextStyle& style) override;
     Vec2 measureText(std::string_view text, float size, FontWeight weight) override;
     void pushClip(Rect r) override;
