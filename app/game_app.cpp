@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/sqlite_prefs.hpp"
 #include "game/build_info.hpp"
+#include "game/config/table_check.hpp"
 #include "game/scenes/scene_list.hpp"
 
 namespace hoop::app {
@@ -45,8 +47,15 @@ int runGame(const AppOptions& options) {
     config.platform = options.platform;
     eng::Engine engine(config);
     if (!engine.resources().checkAssetsDir()) return 2;
+    // The game cannot run without its stage and ball tables.
+    if (auto fault = validateTables(engine.resources())) {
+        eng::log::errorf("cannot start: %s", fault->c_str());
+        return 2;
+    }
     engine.setPrefs(eng::openPrefStore(dataDir));
 
+    // Headless runs make no sound and open no device.
+    engine.addSystem<eng::AudioSystem>(options.headless ? eng::AudioMode::Null : eng::AudioMode::Device);
     registerScenes(engine);
     std::string first = options.scene.empty() ? engine.sceneNames().front() : options.scene;
     if (!engine.hasScene(first)) {

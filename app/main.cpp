@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     if (options.prefsCommand) {
         auto dir = options.dataDir.empty() ? eng::defaultDataDir() : std::filesystem::path(options.dataDir);
         auto store = eng::openPrefStore(dir);
-        return hoop::app::runPrefsCommand(*store, options.prefsArgs, std::cout, std::cerr);
+        return hr::runPrefsCommand(*store, options.prefsArgs, std::cout, std::cerr);
     }
     return hoop::app::runGame(options);
 }

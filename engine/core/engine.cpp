@@ -417,6 +417,7 @@ bool Engine::buildScene(std::string_view name) {
 void Engine::frame() {
     time_.beginFrame(clock_->nextFrameDelta());
     input_.beginFrame();
+    mainThreadQueue_.drain();
     // Components of a freshly loaded scene start before its first FixedUpdate.
     runPendingStarts();
 

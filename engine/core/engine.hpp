@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/main_thread_queue.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/platform.hpp"
 #include "engine/core/prefab.hpp"
@@ -98,6 +99,11 @@ public:
     PlatformHost& host() { return *host_; }
     void setHost(std::unique_ptr<PlatformHost> host);
     void openURL(std::string_view url) { host_->openURL(url); }
+    // Work handed over from other threads (ad events, host messages). Post from any
+    // thread; the frame drains it right after reading the input, before any Start,
+    // FixedUpdate or Update, so posted tasks see the frame's input and run in arrival
+    // order. Frames not run (an app suspended under a full-screen ad) drain nothing.
+    MainThreadQueue& mainThreadQueue() { return mainThreadQueue_; }
 
     // ---- systems
     template <class S, class... Args>
@@ -214,6 +220,7 @@ private:
     TweenManager tweens_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<PlatformHost> host_;
+    MainThreadQueue mainThreadQueue_;
     RuntimePlatform platform_;
     ScreenSize screen_;
 

@@ -141,6 +141,9 @@ LogCapture::~LogCapture() {
 }
 
 int LogCapture::count(std::string_view needle, LogLevel atLeast) const {
+    // Under the log's lock: another thread (the ad network's, the host reader's) may be
+    // appending a line right now.
+    std::lock_guard lock(state().mutex);
     int n = 0;
     for (const Line& l : lines_)
         if (l.level >= atLeast && l.text.find(needle) != std::string::npos) ++n;

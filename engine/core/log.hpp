@@ -52,6 +52,7 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    // Read lines() only while no other thread logs; count() may be called any time.
     const std::vector<Line>& lines() const { return lines_; }
     // Number of lines at `level` or above whose text contains `needle`.
     int count(std::string_view needle, LogLevel atLeast = LogLevel::Debug) const;

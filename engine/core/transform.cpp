@@ -7,6 +7,11 @@
 namespace eng {
 namespace {
 std::uint64_t g_transformVersion = 1;
+std::uint64_t g_hierarchyVersion = 1;
+}  // namespace
+
+std::uint64_t Transform::hierarchyVersion() {
+    return g_hierarchyVersion;
 }
 
 void Transform::markDirty() {
@@ -165,6 +170,7 @@ void Transform::setSiblingIndex(int index) {
     c.erase(std::find(c.begin(), c.end(), this));
     index = std::clamp(index, 0, static_cast<int>(c.size()));
     c.insert(c.begin() + index, this);
+    ++g_hierarchyVersion;
 }
 
 void Transform::attach(Transform* newParent, int index) {
@@ -178,6 +184,7 @@ void Transform::attach(Transform* newParent, int index) {
         index = index < 0 ? static_cast<int>(c.size()) : std::min(index, static_cast<int>(c.size()));
         c.insert(c.begin() + index, this);
     }
+    ++g_hierarchyVersion;
     markDirty();
 }
 

@@ -77,6 +77,10 @@ public:
     // any ancestor's). Systems that mirror transforms (physics, rendering) compare it with
     // the value they last saw instead of recomputing.
     std::uint64_t version() const { return version_; }
+    // Rises whenever any transform anywhere gets a new parent (a child created or
+    // destroyed included) or a new place among its siblings. Caches of hierarchy order
+    // (the UI's draw order) compare it; moving things does not touch it.
+    static std::uint64_t hierarchyVersion();
 
 private:
     friend class Object;

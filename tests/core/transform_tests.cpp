@@ -92,6 +92,25 @@ TEST_F(Transforms, VersionMovesWhenAnAncestorMoves) {
     EXPECT_EQ(board.transform().version(), seen) << "reading does not count as a change";
 }
 
+TEST_F(Transforms, HierarchyVersionMovesWithParentsAndSiblingOrderButNotWithMoves) {
+    auto& canvas = engine.createObject("Canvas");
+    auto& a = engine.createObject("a", &canvas);
+    auto& b = engine.createObject("b", &canvas);
+    auto seen = eng::Transform::hierarchyVersion();
+    a.transform().setLocalPosition({1, 2, 3});
+    b.transform().setLocalScale({2, 2, 2});
+    EXPECT_EQ(eng::Transform::hierarchyVersion(), seen) << "moving is not a hierarchy change";
+    a.transform().setAsLastSibling();
+    EXPECT_NE(eng::Transform::hierarchyVersion(), seen);
+    seen = eng::Transform::hierarchyVersion();
+    b.setParent(&a);
+    EXPECT_NE(eng::Transform::hierarchyVersion(), seen);
+    seen = eng::Transform::hierarchyVersion();
+    engine.destroy(&b);
+    step();
+    EXPECT_NE(eng::Transform::hierarchyVersion(), seen);
+}
+
 TEST_F(Transforms, FindByPathAndSiblingOrder) {
     auto& canvas = engine.createObject("Canvas");
     auto& panel = engine.createObject("Panel", &canvas);

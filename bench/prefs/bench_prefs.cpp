@@ -1,0 +1,96 @@
+// The preference store's costs as the game sees them: reads happen every frame (coin
+// counters, unlocked balls), so they must be free; writes happen on a score or a
+// purchase, and each one waits for the disk.
+//
+// Targets: cached getInt <= 100 ns with 0 allocations; durable setInt <= 1 ms.
+// The store lives in a fresh folder under $TMPDIR (or /tmp); point TMPDIR at the disk you
+// care about, since on tmpfs an fsync costs nothing.
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include "bench/support/alloc_counter.hpp"
+#include "engine/io/sqlite_prefs.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BenchStore {
+public:
+    BenchStore() {
+        std::string pattern = (fs::temp_directory_path() / "hooprush-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+        store_ = eng::openPrefStore(dir_);
+    }
+    ~BenchStore() {
+        store_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    BenchStore(const BenchStore&) = delete;
+    BenchStore& operator=(const BenchStore&) = delete;
+
+    eng::PrefStore& store() { return *store_; }
+    // A benchmark of the fallback store would measure nothing worth knowing.
+    bool usable(benchmark::State& state) const {
+        if (!store_->persistent()) state.SkipWithError("no writable temp folder");
+        return store_->persistent();
+    }
+
+private:
+    fs::path dir_;
+    std::unique_ptr<eng::PrefStore> store_;
+};
+
+void BM_CachedGetInt(benchmark::State& state) {
+    BenchStore bench;
+    if (!bench.usable(state)) return;
+    eng::PrefStore& prefs = bench.store();
+    // A realistic number of neighbours in the table, so the lookup is not trivially hot.
+    for (int i = 0; i < 64; ++i)
+        prefs.setInt("Ball_" + std::to_string(i), i);
+    prefs.setInt("Coin", 1234);
+    hr::bench::AllocCounter allocs;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(prefs.getInt("Coin"));
+    state.counters["allocs/iter"] = allocs.perIteration(state);
+}
+BENCHMARK(BM_CachedGetInt);
+
+void BM_DurableSetInt(benchmark::State& state) {
+    BenchStore bench;
+    if (!bench.usable(state)) return;
+    eng::PrefStore& prefs = bench.store();
+    int coins = 0;
+    hr::bench::AllocCounter allocs;
+    for (auto _ : state)
+        prefs.setInt("Coin", ++coins);
+    state.counters["allocs/iter"] = allocs.perIteration(state);
+}
+// Wall time: the cost is waiting for the disk, which CPU time does not see.
+BENCHMARK(BM_DurableSetInt)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A purchase: coins down, ball unlocked, one transaction.
+void BM_TwoKeyBatch(benchmark::State& state) {
+    BenchStore bench;
+    if (!bench.usable(state)) return;
+    eng::PrefStore& prefs = bench.store();
+    int coins = 1 << 30;
+    hr::bench::AllocCounter allocs;
+    for (auto _ : state) {
+        eng::PrefStore::Batch batch(prefs);
+        prefs.setInt("Coin", --coins);
+        prefs.setInt("Ball_7", coins & 1);
+        benchmark::DoNotOptimize(batch.commit());
+    }
+    state.counters["allocs/iter"] = allocs.perIteration(state);
+}
+BENCHMARK(BM_TwoKeyBatch)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,95 @@
+#pragma once
+// The preference store on disk: one SQLite file, <dataDir>/prefs.sqlite3.
+//
+// The file holds a single table, prefs(key TEXT PRIMARY KEY, value INTEGER), in WAL mode
+// with synchronous=FULL, so a setInt outside a Batch is its own transaction and is on
+// disk when it returns, and a Batch is one transaction. A phone can lose power or kill
+// the game at any moment; the last committed values must still be there afterwards.
+//
+// Rows we cannot have written (a value that is not a 32-bit integer, a key that is not
+// text) read as absent, with one warning per load; they stay in the file until the key
+// is written again or the store is reset.
+//
+// Start-up goes through openPrefStore, which never fails: a damaged file is set aside
+// (renamed, never deleted) after its readable values are copied into a fresh one, and a
+// folder where nothing can be written gives an in-memory store so play goes on unsaved.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/io/prefs.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+inline constexpr std::string_view kPrefsFileName = "prefs.sqlite3";
+
+class SqlitePrefStore final : public PrefStore {
+public:
+    enum class OpenStatus {
+        Ok,
+        Damaged,   // not a database, fails quick_check, or not our table layout
+        Unusable,  // cannot be opened for writing (permissions, I/O error, locked)
+    };
+    struct OpenResult {
+        OpenStatus status = OpenStatus::Unusable;
+        std::unique_ptr<SqlitePrefStore> store;  // set only when status is Ok
+        std::string reason;                      // why not, for the log line
+    };
+    // Opens or creates the file. Logs nothing about damage or failure (the caller decides
+    // what to do and says it once); warns about rows it had to ignore.
+    static OpenResult open(const std::filesystem::path& file);
+
+    ~SqlitePrefStore() override;
+
+    bool persistent() const override { return true; }
+    std::string location() const override { return file_.string(); }
+
+protected:
+    bool storeValue(std::string_view key, int value) override;
+    bool storeClear() override;
+    bool storeBegin() override;
+    bool storeCommit() override;
+    void storeRollback() override;
+
+private:
+    struct Statements {
+        sqlite3_stmt* upsert = nullptr;
+        sqlite3_stmt* clear = nullptr;
+        sqlite3_stmt* begin = nullptr;
+        sqlite3_stmt* commit = nullptr;
+        sqlite3_stmt* rollback = nullptr;
+    };
+    explicit SqlitePrefStore(std::filesystem::path file) : file_(std::move(file)) {}
+    // The steps of open() that fill the members; a partly opened store cleans up in its
+    // destructor like a full one.
+    bool connect(OpenResult& result);
+    bool prepareStatements(OpenResult& result);
+    // Steps and resets; logs "could not <what>" on failure unless what is null.
+    bool run(sqlite3_stmt* statement, const char* what);
+
+    sqlite3* db_ = nullptr;
+    Statements stmt_;
+    std::filesystem::path file_;
+    // Between storeBegin and the end of the batch. If the transaction is not actually
+    // open then (BEGIN failed, or SQLite rolled it back after an I/O error), a write
+    // would autocommit on its own and break "both or neither", so it is refused.
+    bool inBatch_ = false;
+};
+
+// The store the game plays with: <dataDir>/prefs.sqlite3, creating the folder if needed.
+// Never throws. A damaged file is renamed to prefs.sqlite3.corrupt-<YYYYMMDD-HHMMSS>
+// (local time; its -wal/-shm files move with it, keeping their suffixes) and its readable
+// values are copied into a fresh file; when nothing can be written there the result is a
+// MemoryPrefStore. Either case writes one error line saying what happened.
+std::unique_ptr<PrefStore> openPrefStore(const std::filesystem::path& dataDir);
+
+// $XDG_DATA_HOME/hoop-rush, else $HOME/.local/share/hoop-rush, else ./hoop-rush-data.
+// Empty or relative XDG_DATA_HOME is ignored, as the XDG base directory rules ask.
+std::filesystem::path defaultDataDir();
+
+}  // namespace eng

@@ -1,0 +1,25 @@
+#include "game/sound/sound_services.hpp"
+
+#include "engine/core/engine.hpp"
+
+namespace hoop {
+
+SoundServices addSoundServices(eng::Object& persistent, const SoundBank& bank) {
+    eng::Engine& engine = persistent.engine();
+    // One build scope, so each player wakes with its clips already filled in.
+    eng::Engine::BuildScope scope(engine);
+    SoundServices services;
+
+    eng::Object& fx = engine.createObject("SoundController", &persistent);
+    fx.addComponent<eng::AudioSource>();
+    services.effects = &fx.addComponent<TalSoundController>();
+    bank.fill(*services.effects);
+
+    eng::Object& music = engine.createObject("BmgController", &persistent);
+    music.addComponent<eng::AudioSource>();
+    services.music = &music.addComponent<TalBmgController>();
+    bank.fill(*services.music);
+    return services;
+}
+
+}  // namespace hoop

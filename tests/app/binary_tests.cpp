@@ -1,0 +1,76 @@
+// The real binary, run headless as a player or a tester would.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int exitCode;
+    std::string output;
+};
+
+Outcome runGame(const std::string& args) {
+    std::string cmd = std::string(HOOPRUSH_BINARY) + " " + args + " 2>&1";
+    Outcome r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class Binary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/hooprush-bin-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string data() const { return "--data-dir " + dir.string(); }
+    std::filesystem::path dir;
+};
+
+TEST_F(Binary, RunsHeadlessAndKeepsProgressAcrossRuns) {
+    Outcome set = runGame(data() + " prefs set Coin 25");
+    ASSERT_EQ(set.exitCode, 0) << set.output;
+    Outcome game = runGame(data() + " --headless --frames 30 --seed 1");
+    EXPECT_EQ(game.exitCode, 0) << game.output;
+    Outcome get = runGame(data() + " prefs get Coin");
+    EXPECT_EQ(get.exitCode, 0) << get.output;
+    EXPECT_NE(get.output.find("25"), std::string::npos) << get.output;
+    EXPECT_TRUE(std::filesystem::exists(dir / "hooprush.log"));
+}
+
+TEST_F(Binary, RefusesToStartWithoutItsTables) {
+    std::filesystem::create_directories(dir / "assets" / "Config");
+    std::filesystem::copy_file(std::string(HR_TEST_ASSETS_DIR) + "/Config/BallsData.json",
+                               dir / "assets" / "Config" / "BallsData.json");
+    {
+        std::FILE* f = std::fopen((dir / "assets" / "Config" / "StageData.json").c_str(), "w");
+        std::fputs("{\"StageData\": [\n  [1, 15, 45, 10],\n  [2, 40 45, 15]\n]}", f);
+        std::fclose(f);
+    }
+    Outcome broken = runGame(data() + " --headless --frames 1 --assets " + (dir / "assets").string());
+    EXPECT_EQ(broken.exitCode, 2);
+    EXPECT_NE(broken.output.find("StageData.json: line 3, column"), std::string::npos) << broken.output;
+}
+
+TEST_F(Binary, UnknownSceneAndMissingAssetsExitTwo) {
+    Outcome scene = runGame(data() + " --headless --frames 1 --scene NoSuchScene");
+    EXPECT_EQ(scene.exitCode, 2);
+    EXPECT_NE(scene.output.find("NoSuchScene"), std::string::npos) << scene.output;
+    Outcome assets = runGame(data() + " --headless --frames 1 --assets " + (dir / "nowhere").string());
+    EXPECT_EQ(assets.exitCode, 2);
+    EXPECT_NE(assets.output.find("assets folder not found"), std::string::npos) << assets.output;
+}
+
+}  // namespace

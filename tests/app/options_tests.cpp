@@ -1,0 +1,79 @@
+// The command line: what it accepts, and the exit codes of what it refuses.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+
+namespace {
+
+using hoop::app::AppOptions;
+
+struct Parsed {
+    int rc;
+    AppOptions options;
+    std::string out, err;
+};
+
+Parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "hooprush");
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    Parsed p;
+    std::ostringstream out, err;
+    p.rc = hoop::app::parseOptions(static_cast<int>(argv.size()), argv.data(), p.options, out, err);
+    p.out = out.str();
+    p.err = err.str();
+    return p;
+}
+
+TEST(CommandLine, AcceptedOptionsLandInTheStruct) {
+    Parsed p = parse({"--headless", "--frames", "120", "--seed", "42", "--data-dir", "/tmp/x",
+                      "--platform", "desktop", "--scene", "GameScene"});
+    ASSERT_EQ(p.rc, -1) << p.err;
+    EXPECT_TRUE(p.options.headless);
+    EXPECT_EQ(p.options.frames, 120);
+    EXPECT_EQ(p.options.seed, 42u);
+    EXPECT_EQ(p.options.dataDir, "/tmp/x");
+    EXPECT_EQ(p.options.platform, eng::RuntimePlatform::Desktop);
+    EXPECT_EQ(p.options.scene, "GameScene");
+
+    Parsed d = parse({});
+    EXPECT_EQ(d.rc, -1);
+    EXPECT_EQ(d.options.platform, eng::RuntimePlatform::Android) << "the desktop build emulates a phone";
+    EXPECT_FALSE(d.options.seed.has_value());
+}
+
+TEST(CommandLine, HelpAndVersionExitZero) {
+    Parsed h = parse({"--help"});
+    EXPECT_EQ(h.rc, 0);
+    for (const char* opt : {"--headless", "--frames", "--seed", "--data-dir", "--platform", "--scene", "prefs"})
+        EXPECT_NE(h.out.find(opt), std::string::npos) << opt;
+    Parsed v = parse({"--version"});
+    EXPECT_EQ(v.rc, 0);
+    EXPECT_NE(v.out.find("Hoop Rush"), std::string::npos);
+}
+
+TEST(CommandLine, BadArgumentsExitTwoWithAMessage) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames", "-3"}, {"--frames", "many"}, {"--platform", "windows"},
+        {"--no-such-option"}, {"--seed"}, {"stray"},
+    };
+    for (const auto& args : bad) {
+        Parsed p = parse(args);
+        EXPECT_EQ(p.rc, 2) << args[0];
+        EXPECT_NE(p.err.find("hooprush:"), std::string::npos) << args[0];
+    }
+}
+
+TEST(CommandLine, PrefsSubcommandTakesItsWords) {
+    Parsed p = parse({"--data-dir", "/tmp/y", "prefs", "set", "Coin", "25"});
+    ASSERT_EQ(p.rc, -1) << p.err;
+    EXPECT_TRUE(p.options.prefsCommand);
+    EXPECT_EQ(p.options.prefsArgs, (std::vector<std::string>{"set", "Coin", "25"}));
+    EXPECT_EQ(p.options.dataDir, "/tmp/y");
+}
+
+}  // namespace
