@@ -27,7 +27,8 @@ struct TextStyle {
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     FontWeight weight = FontWeight::Regular;
-    bool wrap = false;  // break lines at spaces to fit the box's width
+    bool wrap = false;      // break lines at spaces to fit the box's width
+    float lineSpacing = 1;  // times the font's own line height
 };
 
 class Painter2D {

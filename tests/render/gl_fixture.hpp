@@ -56,7 +56,7 @@ protected:
     }
 
     // Runs `frames` frames and returns the last one's picture.
-    eng::Image render(int frames = 1) {
+    eng::Bitmap render(int frames = 1) {
         for (int i = 0; i < frames - 1; ++i)
             frame();
         renderer->requestCapture();

@@ -68,7 +68,7 @@ TEST_F(GlRender, LitTexturedSphereOnAPlaneOverABackdrop) {
     sr.sprite = Sprite::fromTexture(sky);
     sr.size = {40, 30};
 
-    Image img = render(2);
+    Bitmap img = render(2);
     ASSERT_EQ(img.width, kWidth);
     ASSERT_EQ(img.height, kHeight);
 
@@ -120,7 +120,7 @@ TEST_P(Facing, FrontFacesDrawBackFacesAreCulled) {
     mat->unlit = true;
     mat->doubleSided = c.doubleSided;
     addMesh(*engine, "quad", meshes::quad(2, 2), mat, {0, 0, 0});
-    Image img = render();
+    Bitmap img = render();
     Rgba8 centre = img.at(kWidth / 2, kHeight / 2);
     EXPECT_EQ(centre.r > 200, c.visible)
         << "centre pixel " << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
@@ -187,7 +187,7 @@ TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {
     auto mesh = meshes::quad(3, 3);
     addMesh(*engine, "quad", mesh, mat, {0, 0, 0});
 
-    Image first = render();
+    Bitmap first = render();
     EXPECT_EQ(renderer->stats().textureUploads, 1);
     EXPECT_EQ(renderer->stats().meshUploads, 1);
     EXPECT_GT(first.at(kWidth / 2, kHeight / 2).r, 200);
@@ -202,7 +202,7 @@ TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {
     for (auto& v : mesh->vertices)
         v.position = v.position * 0.1f;  // shrink away from the centre pixel...
     mesh->markChanged();
-    Image second = render();
+    Bitmap second = render();
     EXPECT_EQ(renderer->stats().textureUploads, 1);
     EXPECT_EQ(renderer->stats().meshUploads, 1);
     // ...which the small quad still covers, now blue.
@@ -226,7 +226,7 @@ TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {
         st.weight = FontWeight::Bold;
         p.drawText("AD", {0, 40, static_cast<float>(s.width), 60}, st);
     });
-    Image img = render();
+    Bitmap img = render();
     Rgba8 top = img.at(kWidth / 2, kHeight - 10);
     EXPECT_GT(top.g, 200);
     EXPECT_LT(top.r, 50);
@@ -237,7 +237,7 @@ TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {
     EXPECT_GT(lit, 40) << "no text was drawn (fonts: " << renderer->fonts().error() << ")";
 
     overlayDrawers(*engine).remove(banner);
-    Image after = render();
+    Bitmap after = render();
     EXPECT_LT(after.at(kWidth / 2, kHeight - 10).g, 50);
 }
 

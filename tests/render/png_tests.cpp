@@ -13,7 +13,7 @@ using namespace eng;
 TEST(WritePng, WritesTheBottomRowFirstPictureUpright) {
     // 3 x 2, bottom row first: the bottom row red, the top row blue, one green marker
     // at the top-right.
-    Image img{3,
+    Bitmap img{3,
               2,
               {{255, 0, 0, 255},
                {255, 0, 0, 255},

@@ -18,6 +18,10 @@ constexpr int kFirstLatin = 160, kLatinCount = 96;  // no-break space .. 'ÿ'
 constexpr int kMaxAtlasSize = 160;                  // larger text scales this one up
 constexpr size_t kMaxAtlases = 16;
 
+float lineSpacingOf(const TextStyle& st) {
+    return std::isfinite(st.lineSpacing) && st.lineSpacing > 0 ? st.lineSpacing : 1.0f;
+}
+
 int glyphSlot(std::uint32_t cp) {
     if (cp >= kFirstAscii && cp < kFirstAscii + kAsciiCount)
         return static_cast<int>(cp) - kFirstAscii;
@@ -215,7 +219,7 @@ const std::shared_ptr<Texture>* FontLibrary::layout(std::string_view text, Rect 
     float s = style.size / static_cast<float>(a->pixelSize);
     bool snap = std::fabs(s - 1) < 1e-3f;  // drawn at the atlas's own size: whole pixels
     splitLines(text, *a, s, style.wrap, box.width);
-    float lineHeight = (a->ascent - a->descent + a->lineGap) * s;
+    float lineHeight = (a->ascent - a->descent + a->lineGap) * s * lineSpacingOf(style);
     float textHeight =
         (a->ascent - a->descent) * s + lineHeight * static_cast<float>(lines_.size() - 1);
     float top = box.y + box.height;
@@ -245,6 +249,19 @@ const std::shared_ptr<Texture>* FontLibrary::layout(std::string_view text, Rect 
         }
     }
     return &a->texture;
+}
+
+Vec2 FontLibrary::measureBox(std::string_view text, float width, const TextStyle& style) {
+    if (!(style.size > 0)) return {};
+    Atlas* a = atlas(style.weight, style.size);
+    if (!a) return {};
+    float s = style.size / static_cast<float>(a->pixelSize);
+    splitLines(text, *a, s, style.wrap, width);
+    float w = 0;
+    for (const Line& l : lines_)
+        w = std::max(w, l.width);
+    float lineHeight = (a->ascent - a->descent + a->lineGap) * s * lineSpacingOf(style);
+    return {w, (a->ascent - a->descent) * s + lineHeight * static_cast<float>(lines_.size() - 1)};
 }
 
 Vec2 FontLibrary::measure(std::string_view text, float size, FontWeight weight) {

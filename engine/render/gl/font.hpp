@@ -53,6 +53,9 @@ public:
     // One line's width and the line height; lines of a multi-line text are measured to
     // the widest, heights added.
     Vec2 measure(std::string_view text, float size, FontWeight weight);
+    // The size of the text laid out as layout() would in a box `width` wide (wrapping
+    // when the style says so).
+    Vec2 measureBox(std::string_view text, float width, const TextStyle& style);
 
     size_t atlasCount() const { return atlases_.size(); }
     // The atlas step a requested pixel size is drawn from.

@@ -14,6 +14,7 @@
 #include "engine/render/gl/quad_batch.hpp"
 #include "engine/render/gl/render_target.hpp"
 #include "engine/render/gl/shader_sources.hpp"
+#include "engine/render/gl/ui_drawer.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/overlay.hpp"
 #include "engine/render/renderers.hpp"
@@ -108,6 +109,7 @@ struct GlRenderer::Impl {
     gl::FontLibrary fonts;
     gl::UploadStats uploads;
     gl::GlPainter painter;
+    gl::UiDrawer ui;
     gl::RenderTarget target;
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
@@ -491,17 +493,16 @@ void GlRenderer::drawFrame() {
         glBindVertexArray(0);
     }
 
-    // ---- 2D: overlay drawers
+    // ---- 2D: UI canvases, then the overlay drawers
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
-    if (auto* overlays = engine().system<OverlayDrawers>(); overlays && overlays->count() > 0) {
-        m.painter.begin(screen, &stats_.drawCalls);
-        overlays->paint(m.painter);
-        m.painter.end();
-    }
+    m.painter.begin(screen, &stats_.drawCalls);
+    stats_.uiGraphics = m.ui.draw(engine(), m.painter, m.fonts);
+    if (auto* overlays = engine().system<OverlayDrawers>()) overlays->paint(m.painter);
+    m.painter.end();
 
     // ---- present
     m.target.resolveTo(0);

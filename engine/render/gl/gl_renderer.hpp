@@ -23,7 +23,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/render/gl/blob_shadow.hpp"
 #include "engine/render/gl/font.hpp"
-#include "engine/render/image.hpp"
+#include "engine/render/bitmap.hpp"
 
 namespace eng {
 
@@ -45,6 +45,7 @@ struct RenderStats {
     int meshRenderers = 0;  // drawn (after culling)
     int sprites = 0;
     int shadows = 0;
+    int uiGraphics = 0;  // UI images and texts drawn
     int textureUploads = 0;
     int meshUploads = 0;
 };
@@ -67,8 +68,8 @@ public:
     // Reads the next drawn frame back (the picture as presented, bottom row first).
     void requestCapture() { captureRequested_ = true; }
     bool hasCapture() const { return !capture_.empty(); }
-    const Image& capture() const { return capture_; }
-    Image takeCapture() { return std::move(capture_); }
+    const Bitmap& capture() const { return capture_; }
+    Bitmap takeCapture() { return std::move(capture_); }
 
     gl::FontLibrary& fonts();
 
@@ -83,7 +84,7 @@ private:
     std::string error_;
     RenderStats stats_;
     bool captureRequested_ = false;
-    Image capture_;
+    Bitmap capture_;
 };
 
 }  // namespace eng

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "engine/render/image.hpp"
+#include "engine/render/bitmap.hpp"
 
 namespace eng::render {
 
@@ -13,7 +13,7 @@ namespace eng::render {
 // that cannot be written.
 bool writePng(const std::filesystem::path& path, int width, int height, std::span<const Rgba8> rgba,
               std::string* error = nullptr);
-inline bool writePng(const std::filesystem::path& path, const Image& image,
+inline bool writePng(const std::filesystem::path& path, const Bitmap& image,
                      std::string* error = nullptr) {
     return writePng(path, image.width, image.height, image.pixels, error);
 }

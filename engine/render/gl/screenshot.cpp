@@ -5,7 +5,7 @@
 
 namespace eng::render {
 
-Image renderFrames(Engine& engine, GlContext& context, int frames) {
+Bitmap renderFrames(Engine& engine, GlContext& context, int frames) {
     GlRenderer* renderer = engine.system<GlRenderer>();
     if (!renderer || !renderer->ok()) return {};
     for (int i = 1; i < frames; ++i) {
@@ -25,7 +25,7 @@ bool saveScreenshot(Engine& engine, GlContext& context, int frames,
         error = renderer ? renderer->error() : "the engine has no GlRenderer";
         return false;
     }
-    Image shot = renderFrames(engine, context, frames);
+    Bitmap shot = renderFrames(engine, context, frames);
     return writePng(path, shot, &error);
 }
 

@@ -6,19 +6,19 @@
 //   auto ctx = eng::GlContext::create({.hidden = true}, error);
 //   engine.setScreenSize(ctx->drawableSize());
 //   engine.addSystem<eng::GlRenderer>();
-//   eng::Image shot = eng::render::renderFrames(engine, *ctx, 30);
+//   eng::Bitmap shot = eng::render::renderFrames(engine, *ctx, 30);
 //   eng::render::writePng("shot.png", shot);
 #include <filesystem>
 #include <string>
 
 #include "engine/core/engine.hpp"
 #include "engine/render/gl/gl_context.hpp"
-#include "engine/render/image.hpp"
+#include "engine/render/bitmap.hpp"
 
 namespace eng::render {
 
 // At least one frame runs. Empty when the engine has no working GlRenderer.
-Image renderFrames(Engine& engine, GlContext& context, int frames);
+Bitmap renderFrames(Engine& engine, GlContext& context, int frames);
 // renderFrames + writePng; false with the reason in `error`.
 bool saveScreenshot(Engine& engine, GlContext& context, int frames,
                     const std::filesystem::path& path, std::string& error);

@@ -7,7 +7,7 @@
 
 namespace eng {
 
-struct Image {
+struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<Rgba8> pixels;
