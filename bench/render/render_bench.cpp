@@ -8,6 +8,7 @@
 //
 // Counters: median_ms and p99_ms of the frame times, draw_calls and triangles of one
 // frame, allocs/frame in steady state, and x_reference (court median / reference median).
+// The court carries the game's HUD (a UI canvas with labels, a bar and two buttons).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -27,6 +28,7 @@
 #include "engine/render/light.hpp"
 #include "engine/render/primitives.hpp"
 #include "engine/render/renderers.hpp"
+#include "engine/ui/ui.hpp"
 
 namespace {
 
@@ -101,6 +103,37 @@ void buildReference(Engine& e) {
     add(e, meshes::sphere(1, 64, 48), ballMat, {0, 0, 0});  // 6 016 triangles
 }
 
+// The game's HUD over the court: score and clock labels, a stage bar, two buttons.
+void buildHud(Engine& e) {
+    Canvas& c = ui::createCanvas(e, "HUD");
+    auto panel = Sprite::fromTexture(Texture::create(32, 32, Color::hex(0x1b2a4a, 0.8f)));
+    panel->setBorder({8, 8, 8, 8});
+    Image& top = ui::createImage(
+        c, "top",
+        {.anchors = ui::Anchors::stretchWidth(1), .position = {0, -90}, .size = {-40, 150}}, panel);
+    top.type = ImageType::Sliced;
+    ui::createText(top, "score",
+                   {.anchors = ui::Anchors::left(), .position = {200, 0}, .size = {360, 120}},
+                   "SCORE 042", 64);
+    ui::createText(top, "time",
+                   {.anchors = ui::Anchors::right(), .position = {-200, 0}, .size = {360, 120}},
+                   "0:27", 64)
+        .fontStyle = FontStyle::Bold;
+    Image& bar = ui::createImage(
+        c, "stage", {.anchors = ui::Anchors::top(), .position = {0, -220}, .size = {800, 36}},
+        nullptr, Color::hex(0xffb020));
+    bar.type = ImageType::Filled;
+    bar.setFillAmount(0.6f);
+    ui::createButton(
+        c, "pause",
+        {.anchors = ui::Anchors::bottomLeft(), .position = {120, 120}, .size = {160, 160}}, panel,
+        "II");
+    ui::createButton(
+        c, "menu",
+        {.anchors = ui::Anchors::bottomRight(), .position = {-120, 120}, .size = {160, 160}}, panel,
+        "Menu");
+}
+
 void buildCourt(Engine& e) {
     addCamera(e, {0, 2.4f, -5.5f}, {0, 1.2f, 3});
     addSun(e);
@@ -156,6 +189,7 @@ void buildCourt(Engine& e) {
         b.blobShadow = true;
         b.blobShadowRadius = 0.3f;
     }
+    buildHud(e);
 }
 
 double percentile(std::vector<double> v, double p) {
