@@ -7,6 +7,9 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/gl/font.hpp"
+#include "engine/render/gl/ui_drawer.hpp"
+#include "engine/ui/text.hpp"
+#include "tests/support/scene_test.hpp"
 
 namespace {
 
@@ -173,6 +176,47 @@ TEST(FontsMissing, NameThePackageAndDrawNothing) {
     EXPECT_EQ(fonts.measure("Hello", 20, FontWeight::Regular).x, 0);
     EXPECT_NE(fonts.error().find("fonts-dejavu-core"), std::string::npos);
     EXPECT_EQ(log.count("fonts-dejavu-core", LogLevel::Error), 1) << "reported once";
+}
+
+}  // namespace
+
+namespace {
+
+using eng::FontWeight;
+using eng::Rect;
+using eng::TextStyle;
+using eng::Vec2;
+
+class BestFit : public hr::test::SceneTest {};
+
+TEST_F(BestFit, PicksTheLargestSizeThatFitsTheBox) {
+    eng::gl::FontLibrary fonts;
+    if (!fonts.available(FontWeight::Regular)) GTEST_SKIP() << fonts.error();
+    eng::Text& t = engine.createObject("label").addComponent<eng::Text>();
+    t.text = "Videos not available!";
+    t.bestFit = true;
+    t.minSize = 10;
+    t.maxSize = 120;
+    Rect box{0, 0, 300, 200};
+    float size = eng::gl::UiDrawer::screenFontSize(t, 1, box, fonts);
+    EXPECT_GE(size, 10);
+    EXPECT_LT(size, 120);
+    TextStyle st;
+    st.wrap = true;
+    st.size = size;
+    Vec2 fits = fonts.measureBox(t.text, box.width, st);
+    EXPECT_LE(fits.x, box.width + 0.5f);
+    EXPECT_LE(fits.y, box.height + 0.5f);
+    st.size = size + 1;
+    Vec2 over = fonts.measureBox(t.text, box.width, st);
+    EXPECT_TRUE(over.x > box.width + 0.5f || over.y > box.height + 0.5f)
+        << "one size up still fits";
+    // On a canvas at half scale the same label covers half the pixels.
+    EXPECT_NEAR(eng::gl::UiDrawer::screenFontSize(t, 0.5f, {0, 0, 150, 100}, fonts), size * 0.5f,
+                0.51f);
+    t.bestFit = false;
+    t.fontSize = 40;
+    EXPECT_FLOAT_EQ(eng::gl::UiDrawer::screenFontSize(t, 0.5f, box, fonts), 20);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ constexpr int kFirstAscii = 32, kAsciiCount = 95;   // ' ' .. '~'
 constexpr int kFirstLatin = 160, kLatinCount = 96;  // no-break space .. 'ÿ'
 constexpr int kMaxAtlasSize = 160;                  // larger text scales this one up
 constexpr size_t kMaxAtlases = 16;
+// Advances and line metrics scale linearly with the size, so measuring uses one atlas
+// for every size (best fit probes many sizes; building an atlas for each would thrash).
+constexpr float kMeasureSize = 32;
 
 float lineSpacingOf(const TextStyle& st) {
     return std::isfinite(st.lineSpacing) && st.lineSpacing > 0 ? st.lineSpacing : 1.0f;
@@ -253,7 +256,7 @@ const std::shared_ptr<Texture>* FontLibrary::layout(std::string_view text, Rect 
 
 Vec2 FontLibrary::measureBox(std::string_view text, float width, const TextStyle& style) {
     if (!(style.size > 0)) return {};
-    Atlas* a = atlas(style.weight, style.size);
+    Atlas* a = atlas(style.weight, kMeasureSize);
     if (!a) return {};
     float s = style.size / static_cast<float>(a->pixelSize);
     splitLines(text, *a, s, style.wrap, width);
@@ -266,7 +269,7 @@ Vec2 FontLibrary::measureBox(std::string_view text, float width, const TextStyle
 
 Vec2 FontLibrary::measure(std::string_view text, float size, FontWeight weight) {
     if (!(size > 0)) return {};
-    Atlas* a = atlas(weight, size);
+    Atlas* a = atlas(weight, kMeasureSize);
     if (!a) return {};
     float s = size / static_cast<float>(a->pixelSize);
     splitLines(text, *a, s, false, 0);
