@@ -6,7 +6,7 @@
 //
 // A game component may derive from Button; if it overrides Start it calls Button::Start()
 // first (it fills in the target graphic).
-#include "engine/ui/listeners.hpp"
+#include "engine/core/listeners.hpp"
 #include "engine/ui/selectable.hpp"
 
 namespace eng {

@@ -15,7 +15,7 @@
 // on up the hierarchy (to the scroll view).
 #include <array>
 
-#include "engine/ui/listeners.hpp"
+#include "engine/core/listeners.hpp"
 #include "engine/ui/ui_behaviour.hpp"
 
 namespace eng {

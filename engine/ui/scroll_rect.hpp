@@ -22,7 +22,7 @@
 // so a component that sets the position every frame after a drag is never fought by
 // inertia; set `inertia = false` to drop the glide altogether, or stopMovement() to end
 // it at once.
-#include "engine/ui/listeners.hpp"
+#include "engine/core/listeners.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_behaviour.hpp"
 

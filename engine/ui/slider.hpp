@@ -13,7 +13,7 @@
 // the value (their sizeDelta and anchoredPosition are left alone).
 #include <cstdint>
 
-#include "engine/ui/listeners.hpp"
+#include "engine/core/listeners.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
 

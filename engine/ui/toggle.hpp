@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/ui/graphic.hpp"
-#include "engine/ui/listeners.hpp"
+#include "engine/core/listeners.hpp"
 #include "engine/ui/selectable.hpp"
 
 namespace eng {

@@ -24,7 +24,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/layout_group.hpp"
-#include "engine/ui/listeners.hpp"
+#include "engine/core/listeners.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/selectable.hpp"
