@@ -14,13 +14,13 @@ TEST(WritePng, WritesTheBottomRowFirstPictureUpright) {
     // 3 x 2, bottom row first: the bottom row red, the top row blue, one green marker
     // at the top-right.
     Bitmap img{3,
-              2,
-              {{255, 0, 0, 255},
-               {255, 0, 0, 255},
-               {255, 0, 0, 255},
-               {0, 0, 255, 255},
-               {0, 0, 255, 255},
-               {0, 255, 0, 128}}};
+               2,
+               {{255, 0, 0, 255},
+                {255, 0, 0, 255},
+                {255, 0, 0, 255},
+                {0, 0, 255, 255},
+                {0, 0, 255, 255},
+                {0, 255, 0, 128}}};
     auto path = std::filesystem::path(::testing::TempDir()) / "png_roundtrip.png";
     std::string error;
     ASSERT_TRUE(render::writePng(path, img, &error)) << error;

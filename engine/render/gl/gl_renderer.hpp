@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/render/bitmap.hpp"
 #include "engine/render/gl/blob_shadow.hpp"
 #include "engine/render/gl/font.hpp"
-#include "engine/render/bitmap.hpp"
 
 namespace eng {
 

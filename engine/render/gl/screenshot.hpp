@@ -12,8 +12,8 @@
 #include <string>
 
 #include "engine/core/engine.hpp"
-#include "engine/render/gl/gl_context.hpp"
 #include "engine/render/bitmap.hpp"
+#include "engine/render/gl/gl_context.hpp"
 
 namespace eng::render {
 
