@@ -70,7 +70,8 @@ Vec3 Camera::worldToScreenPoint(Vec3 world) const {
     if (std::fabs(view.z) < 1e-9f) return {0, 0, 0};
     float nx = view.x / (view.z * ty * aspect());
     float ny = view.y / (view.z * ty);
-    return {(nx + 1) * 0.5f * static_cast<float>(s.width), (ny + 1) * 0.5f * static_cast<float>(s.height), view.z};
+    return {(nx + 1) * 0.5f * static_cast<float>(s.width),
+            (ny + 1) * 0.5f * static_cast<float>(s.height), view.z};
 }
 
 }  // namespace eng

@@ -31,8 +31,9 @@ public:
     float specular = 0.25f;   // strength of the highlight, 0..1
     float shininess = 24.0f;  // highlight exponent
     Color emission = Color::black();
-    float rimLight = 0.0f;    // soft edge light, for balls that should pop off the court
-    bool unlit = false;       // colour x texture only (pictures, UI)
+    float rimLight = 0.0f;     // soft edge light, for balls that should pop off the court
+    bool unlit = false;        // colour x texture only (pictures, UI)
+    bool doubleSided = false;  // drawn from both sides (the net's cloth sheet)
     BlendMode blend = BlendMode::Opaque;
 
     // Transparent whenever the blend says so or the colour is see-through, so a fade to

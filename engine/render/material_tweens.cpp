@@ -4,7 +4,8 @@
 
 namespace eng::tween {
 
-Tween& fadeAlpha(Engine& engine, const std::shared_ptr<Material>& material, float alpha, float duration) {
+Tween& fadeAlpha(Engine& engine, const std::shared_ptr<Material>& material, float alpha,
+                 float duration) {
     Material* m = material.get();
     return engine.tweens().to<float>(
         std::weak_ptr<const void>(material), [m] { return m->color.a; },

@@ -12,6 +12,7 @@ class Engine;
 namespace eng::tween {
 
 // Ends silently once nothing else holds the material.
-Tween& fadeAlpha(Engine& engine, const std::shared_ptr<Material>& material, float alpha, float duration);
+Tween& fadeAlpha(Engine& engine, const std::shared_ptr<Material>& material, float alpha,
+                 float duration);
 
 }  // namespace eng::tween

@@ -8,8 +8,10 @@ Bounds Mesh::bounds() const {
     if (vertices.empty()) return {};
     Bounds b{vertices[0].position, vertices[0].position};
     for (const Vertex& v : vertices) {
-        b.min = {std::min(b.min.x, v.position.x), std::min(b.min.y, v.position.y), std::min(b.min.z, v.position.z)};
-        b.max = {std::max(b.max.x, v.position.x), std::max(b.max.y, v.position.y), std::max(b.max.z, v.position.z)};
+        b.min = {std::min(b.min.x, v.position.x), std::min(b.min.y, v.position.y),
+                 std::min(b.min.z, v.position.z)};
+        b.max = {std::max(b.max.x, v.position.x), std::max(b.max.y, v.position.y),
+                 std::max(b.max.z, v.position.z)};
     }
     return b;
 }
@@ -20,7 +22,8 @@ SubMesh Mesh::subMesh(int i) const {
 }
 
 void Mesh::recalculateNormals() {
-    for (Vertex& v : vertices) v.normal = {};
+    for (Vertex& v : vertices)
+        v.normal = {};
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
         Vertex& a = vertices[indices[i]];
         Vertex& b = vertices[indices[i + 1]];
@@ -31,7 +34,8 @@ void Mesh::recalculateNormals() {
         b.normal += n;
         c.normal += n;
     }
-    for (Vertex& v : vertices) v.normal = v.normal.normalized();
+    for (Vertex& v : vertices)
+        v.normal = v.normal.normalized();
     markChanged();
 }
 

@@ -32,10 +32,11 @@ class Mesh : public Resource {
 public:
     std::string name;
     std::vector<Vertex> vertices;
-    // Triangles, wound clockwise when seen from outside (the left-handed convention;
-    // the GL renderer's z flip turns that into OpenGL's counter-clockwise front faces).
+    // Triangles, wound clockwise when seen from outside (the left-handed convention).
+    // The picture on screen is the same in either convention, so the triangles still
+    // turn clockwise in OpenGL's window space: the GL renderer sets glFrontFace(GL_CW).
     std::vector<std::uint32_t> indices;
-    std::vector<SubMesh> subMeshes;      // empty: one sub-mesh over all indices
+    std::vector<SubMesh> subMeshes;  // empty: one sub-mesh over all indices
 
     // A changed mesh (the net's cloth) bumps this so the GPU copy is refreshed.
     void markChanged() { ++version_; }

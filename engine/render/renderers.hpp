@@ -17,9 +17,12 @@ public:
     std::shared_ptr<Mesh> mesh;
     // One per sub-mesh; a missing one draws nothing for that sub-mesh.
     std::vector<std::shared_ptr<Material>> materials;
-    bool blobShadow = false;      // a soft shadow on the floor under the object
+    bool blobShadow = false;  // a soft shadow on the floor under the object
     float blobShadowRadius = 0.5f;
-    int sortingOrder = 0;         // among transparent objects: higher draws later
+    // Whether other objects' blob shadows may land on this one's top (turn it off for
+    // things that are not solid underneath: the ring, the net).
+    bool receiveBlobShadows = true;
+    int sortingOrder = 0;  // among transparent objects: higher draws later
 
     const std::shared_ptr<Material>& material() const;
     void setMaterial(std::shared_ptr<Material> m);
@@ -27,7 +30,8 @@ public:
     template <size_t N>
     void setMaterials(const std::array<std::shared_ptr<Material>, N>& ms) {
         materials.resize(N);
-        for (size_t i = 0; i < N; ++i) materials[i] = ms[i];
+        for (size_t i = 0; i < N; ++i)
+            materials[i] = ms[i];
     }
 };
 

@@ -26,7 +26,9 @@ public:
     Vec2 pivot() const { return pivot_; }
     Vec4 border() const { return border_; }  // x left, y bottom, z right, w top
     void setBorder(Vec4 b) { border_ = b; }
-    bool hasBorder() const { return border_.x > 0 || border_.y > 0 || border_.z > 0 || border_.w > 0; }
+    bool hasBorder() const {
+        return border_.x > 0 || border_.y > 0 || border_.z > 0 || border_.w > 0;
+    }
     float pixelsPerUnit = 100;
     std::string name;
 

@@ -1,0 +1,283 @@
+#include "engine/render/gl/font.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include <stb_truetype.h>
+
+#include "engine/core/log.hpp"
+
+namespace eng::gl {
+namespace {
+
+// Latin-1: ASCII and the accented letters of the western European languages.
+constexpr int kFirstAscii = 32, kAsciiCount = 95;   // ' ' .. '~'
+constexpr int kFirstLatin = 160, kLatinCount = 96;  // no-break space .. 'ÿ'
+constexpr int kMaxAtlasSize = 160;                  // larger text scales this one up
+constexpr size_t kMaxAtlases = 16;
+// Advances and line metrics scale linearly with the size, so measuring uses one atlas
+// for every size (best fit probes many sizes; building an atlas for each would thrash).
+constexpr float kMeasureSize = 32;
+
+float lineSpacingOf(const TextStyle& st) {
+    return std::isfinite(st.lineSpacing) && st.lineSpacing > 0 ? st.lineSpacing : 1.0f;
+}
+
+int glyphSlot(std::uint32_t cp) {
+    if (cp >= kFirstAscii && cp < kFirstAscii + kAsciiCount)
+        return static_cast<int>(cp) - kFirstAscii;
+    if (cp >= kFirstLatin && cp < kFirstLatin + kLatinCount)
+        return kAsciiCount + static_cast<int>(cp) - kFirstLatin;
+    return '?' - kFirstAscii;
+}
+
+}  // namespace
+
+std::uint32_t decodeUtf8(std::string_view s, size_t& i) {
+    auto b0 = static_cast<std::uint8_t>(s[i]);
+    int extra = b0 < 0x80           ? 0
+                : (b0 >> 5) == 0x6  ? 1
+                : (b0 >> 4) == 0xe  ? 2
+                : (b0 >> 3) == 0x1e ? 3
+                                    : -1;
+    if (extra == 0) {
+        ++i;
+        return b0;
+    }
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
+        ++i;
+        return '?';
+    }
+    std::uint32_t cp = b0 & (0x3fu >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        auto b = static_cast<std::uint8_t>(s[i + static_cast<size_t>(k)]);
+        if ((b & 0xc0) != 0x80) {
+            ++i;
+            return '?';
+        }
+        cp = (cp << 6) | (b & 0x3fu);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+struct FontLibrary::Face {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    int ascent = 0, descent = 0, lineGap = 0;
+};
+
+struct FontLibrary::Atlas {
+    int pixelSize = 0;
+    float scale = 0;                             // font units -> atlas pixels
+    float ascent = 0, descent = 0, lineGap = 0;  // atlas pixels (descent negative)
+    stbtt_packedchar chars[kAsciiCount + kLatinCount]{};
+    std::shared_ptr<Texture> texture;
+    std::uint64_t lastUse = 0;
+};
+
+FontLibrary::FontLibrary(std::string regularPath, std::string boldPath)
+    : paths_{std::move(regularPath), std::move(boldPath)} {}
+
+FontLibrary::~FontLibrary() = default;
+
+int FontLibrary::quantiseSize(float pixels) {
+    if (!std::isfinite(pixels) || pixels < 1) return 1;
+    int p = static_cast<int>(std::ceil(pixels - 0.01f));
+    if (p > 32) p = (p + 1) / 2 * 2;
+    if (p > 64) p = (p + 3) / 4 * 4;
+    return std::min(p, kMaxAtlasSize);
+}
+
+bool FontLibrary::available(FontWeight weight) {
+    auto w = static_cast<size_t>(weight);
+    if (faces_[w]) return true;
+    if (tried_[w]) return false;
+    tried_[w] = true;
+    std::ifstream in(paths_[w], std::ios::binary);
+    auto face = std::make_unique<Face>();
+    if (in) face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (face->data.empty()) {
+        error_ = "font " + paths_[w] +
+                 " is missing: install the Debian package fonts-dejavu-core; text is not drawn";
+        log::error(error_);
+        return false;
+    }
+    if (!stbtt_InitFont(&face->info, face->data.data(),
+                        stbtt_GetFontOffsetForIndex(face->data.data(), 0))) {
+        error_ = "font " + paths_[w] + " is not a TrueType font; text is not drawn";
+        log::error(error_);
+        return false;
+    }
+    stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
+    faces_[w] = std::move(face);
+    return true;
+}
+
+FontLibrary::Atlas* FontLibrary::atlas(FontWeight weight, float size) {
+    if (!available(weight)) return nullptr;
+    int px = quantiseSize(size);
+    int key = static_cast<int>(weight) * 1000 + px;
+    auto it = atlases_.find(key);
+    if (it != atlases_.end()) {
+        it->second->lastUse = ++useClock_;
+        return it->second.get();
+    }
+    if (atlases_.size() >= kMaxAtlases) {
+        auto oldest = std::min_element(
+            atlases_.begin(), atlases_.end(),
+            [](const auto& a, const auto& b) { return a.second->lastUse < b.second->lastUse; });
+        atlases_.erase(oldest);
+    }
+    const Face& f = *faces_[static_cast<size_t>(weight)];
+    auto a = std::make_unique<Atlas>();
+    a->pixelSize = px;
+    a->scale = stbtt_ScaleForPixelHeight(&f.info, static_cast<float>(px));
+    a->ascent = static_cast<float>(f.ascent) * a->scale;
+    a->descent = static_cast<float>(f.descent) * a->scale;
+    a->lineGap = static_cast<float>(f.lineGap) * a->scale;
+    // Start from an atlas that holds the glyphs comfortably and double until they fit.
+    int side = 128;
+    while (side * side < px * px * 200 && side < 4096)
+        side *= 2;
+    std::vector<unsigned char> bitmap;
+    for (;; side *= 2) {
+        bitmap.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, bitmap.data(), side, side, 0, 1, nullptr)) return nullptr;
+        stbtt_pack_range ranges[2] = {};
+        ranges[0] = {static_cast<float>(px), kFirstAscii, nullptr, kAsciiCount, a->chars, 0, 0};
+        ranges[1] = {static_cast<float>(px), kFirstLatin, nullptr, kLatinCount,
+                     a->chars + kAsciiCount, 0,           0};
+        bool ok = stbtt_PackFontRanges(&pc, f.data.data(), 0, ranges, 2) != 0;
+        stbtt_PackEnd(&pc);
+        if (ok) break;
+        if (side >= 4096) return nullptr;
+    }
+    a->texture = Texture::create(side, side, Color::clear());
+    a->texture->filter = FilterMode::Bilinear;
+    a->texture->name = "glyphs " + std::to_string(px);
+    auto& pixels = a->texture->mutablePixels();
+    // The packer's rows run top-down; a Texture's run bottom-up.
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            pixels[static_cast<size_t>(side - 1 - y) * static_cast<size_t>(side) +
+                   static_cast<size_t>(x)] = {
+                255, 255, 255,
+                bitmap[static_cast<size_t>(y) * static_cast<size_t>(side) +
+                       static_cast<size_t>(x)]};
+    a->texture->markChanged();
+    a->lastUse = ++useClock_;
+    Atlas* raw = a.get();
+    atlases_.emplace(key, std::move(a));
+    return raw;
+}
+
+float FontLibrary::advance(const Atlas& a, std::uint32_t cp) const {
+    return a.chars[glyphSlot(cp)].xadvance;
+}
+
+void FontLibrary::splitLines(std::string_view text, const Atlas& a, float scale, bool wrap,
+                             float maxWidth) {
+    lines_.clear();
+    size_t lineBegin = 0, lastSpace = std::string_view::npos;
+    float width = 0, widthAtSpace = 0;
+    for (size_t i = 0; i < text.size();) {
+        size_t at = i;
+        std::uint32_t cp = decodeUtf8(text, i);
+        if (cp == '\n') {
+            lines_.push_back({lineBegin, at, width});
+            lineBegin = i;
+            width = 0;
+            lastSpace = std::string_view::npos;
+            continue;
+        }
+        float adv = advance(a, cp) * scale;
+        if (wrap && cp != ' ' && width + adv > maxWidth && lastSpace != std::string_view::npos) {
+            lines_.push_back({lineBegin, lastSpace, widthAtSpace});
+            lineBegin = lastSpace + 1;
+            lastSpace = std::string_view::npos;
+            width = 0;
+            i = lineBegin;
+            continue;
+        }
+        if (cp == ' ') {
+            lastSpace = at;
+            widthAtSpace = width;
+        }
+        width += adv;
+    }
+    lines_.push_back({lineBegin, text.size(), width});
+}
+
+const std::shared_ptr<Texture>* FontLibrary::layout(std::string_view text, Rect box,
+                                                    const TextStyle& style,
+                                                    std::vector<GlyphQuad>& out) {
+    out.clear();
+    if (text.empty() || !(style.size > 0)) return nullptr;
+    Atlas* a = atlas(style.weight, style.size);
+    if (!a) return nullptr;
+    float s = style.size / static_cast<float>(a->pixelSize);
+    bool snap = std::fabs(s - 1) < 1e-3f;  // drawn at the atlas's own size: whole pixels
+    splitLines(text, *a, s, style.wrap, box.width);
+    float lineHeight = (a->ascent - a->descent + a->lineGap) * s * lineSpacingOf(style);
+    float textHeight =
+        (a->ascent - a->descent) * s + lineHeight * static_cast<float>(lines_.size() - 1);
+    float top = box.y + box.height;
+    if (style.vAlign == VAlign::Middle) top = box.y + box.height * 0.5f + textHeight * 0.5f;
+    if (style.vAlign == VAlign::Bottom) top = box.y + textHeight;
+    auto side = static_cast<float>(a->texture->width());
+    for (size_t l = 0; l < lines_.size(); ++l) {
+        const Line& line = lines_[l];
+        float x = box.x;
+        if (style.hAlign == HAlign::Center) x = box.x + (box.width - line.width) * 0.5f;
+        if (style.hAlign == HAlign::Right) x = box.x + box.width - line.width;
+        float baseline = top - a->ascent * s - lineHeight * static_cast<float>(l);
+        if (snap) {
+            x = std::round(x);
+            baseline = std::round(baseline);
+        }
+        for (size_t i = line.begin; i < line.end;) {
+            std::uint32_t cp = decodeUtf8(text, i);
+            const stbtt_packedchar& c = a->chars[glyphSlot(cp)];
+            if (c.x1 > c.x0 && c.y1 > c.y0) {
+                Rect r{x + c.xoff * s, baseline - c.yoff2 * s, (c.xoff2 - c.xoff) * s,
+                       (c.yoff2 - c.yoff) * s};
+                Rect uv{c.x0 / side, 1 - c.y1 / side, (c.x1 - c.x0) / side, (c.y1 - c.y0) / side};
+                out.push_back({r, uv});
+            }
+            x += c.xadvance * s;
+        }
+    }
+    return &a->texture;
+}
+
+Vec2 FontLibrary::measureBox(std::string_view text, float width, const TextStyle& style) {
+    if (!(style.size > 0)) return {};
+    Atlas* a = atlas(style.weight, kMeasureSize);
+    if (!a) return {};
+    float s = style.size / static_cast<float>(a->pixelSize);
+    splitLines(text, *a, s, style.wrap, width);
+    float w = 0;
+    for (const Line& l : lines_)
+        w = std::max(w, l.width);
+    float lineHeight = (a->ascent - a->descent + a->lineGap) * s * lineSpacingOf(style);
+    return {w, (a->ascent - a->descent) * s + lineHeight * static_cast<float>(lines_.size() - 1)};
+}
+
+Vec2 FontLibrary::measure(std::string_view text, float size, FontWeight weight) {
+    if (!(size > 0)) return {};
+    Atlas* a = atlas(weight, kMeasureSize);
+    if (!a) return {};
+    float s = size / static_cast<float>(a->pixelSize);
+    splitLines(text, *a, s, false, 0);
+    float w = 0;
+    for (const Line& l : lines_)
+        w = std::max(w, l.width);
+    float lineHeight = (a->ascent - a->descent + a->lineGap) * s;
+    return {w, (a->ascent - a->descent) * s + lineHeight * static_cast<float>(lines_.size() - 1)};
+}
+
+}  // namespace eng::gl

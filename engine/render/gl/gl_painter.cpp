@@ -1,0 +1,94 @@
+#include "engine/render/gl/gl_painter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/gl/gl_convention.hpp"
+
+namespace eng::gl {
+
+void GlPainter::begin(ScreenSize size, int* drawCalls) {
+    size_ = size;
+    clips_.clear();
+    glDisable(GL_SCISSOR_TEST);
+    batch_.begin(ortho(0, static_cast<float>(size.width), 0, static_cast<float>(size.height)),
+                 drawCalls);
+}
+
+void GlPainter::end() {
+    batch_.flush();
+    clips_.clear();
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlPainter::fillRect(Rect r, Color c) {
+    if (c.a <= 0 || r.width <= 0 || r.height <= 0) return;
+    batch_.addRect(batch_.whiteTexture(), r, {0, 0, 1, 1}, c);
+}
+
+void GlPainter::drawImage(Rect r, const std::shared_ptr<Texture>& texture, Rect uv, Color tint) {
+    if (tint.a <= 0 || r.width == 0 || r.height == 0) return;
+    GLuint t = texture ? textures_.get(texture, uploads_) : batch_.whiteTexture();
+    batch_.addRect(t, r, uv, tint);
+}
+
+void GlPainter::drawQuad(const Vec2 (&c)[4], const std::shared_ptr<Texture>& texture, Rect uv,
+                         Color tint) {
+    if (tint.a <= 0) return;
+    GLuint t = texture ? textures_.get(texture, uploads_) : batch_.whiteTexture();
+    QuadCorners q{
+        {{c[0].x, c[0].y, 0}, {c[1].x, c[1].y, 0}, {c[2].x, c[2].y, 0}, {c[3].x, c[3].y, 0}},
+        {{uv.x, uv.y},
+         {uv.x + uv.width, uv.y},
+         {uv.x, uv.y + uv.height},
+         {uv.x + uv.width, uv.y + uv.height}}};
+    batch_.add(t, q, tint);
+}
+
+void GlPainter::drawText(std::string_view text, Rect box, const TextStyle& style) {
+    if (style.color.a <= 0) return;
+    const std::shared_ptr<Texture>* atlas = fonts_.layout(text, box, style, glyphs_);
+    if (!atlas) return;
+    GLuint t = textures_.get(*atlas, uploads_);
+    for (const GlyphQuad& g : glyphs_)
+        batch_.addRect(t, g.rect, g.uv, style.color);
+}
+
+Vec2 GlPainter::measureText(std::string_view text, float size, FontWeight weight) {
+    return fonts_.measure(text, size, weight);
+}
+
+void GlPainter::pushClip(Rect r) {
+    if (!clips_.empty()) {
+        const Rect& o = clips_.back();
+        float x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
+        float x1 = std::min(r.x + r.width, o.x + o.width),
+              y1 = std::min(r.y + r.height, o.y + o.height);
+        r = {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+    }
+    batch_.flush();
+    clips_.push_back(r);
+    applyClip();
+}
+
+void GlPainter::popClip() {
+    if (clips_.empty()) return;
+    batch_.flush();
+    clips_.pop_back();
+    applyClip();
+}
+
+void GlPainter::applyClip() {
+    if (clips_.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Rect& r = clips_.back();
+    glEnable(GL_SCISSOR_TEST);
+    auto x = static_cast<GLint>(std::floor(r.x)), y = static_cast<GLint>(std::floor(r.y));
+    auto w = static_cast<GLsizei>(std::ceil(r.x + r.width)) - x,
+         h = static_cast<GLsizei>(std::ceil(r.y + r.height)) - y;
+    glScissor(x, y, std::max(w, 0), std::max(h, 0));
+}
+
+}  // namespace eng::gl

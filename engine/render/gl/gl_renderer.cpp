@@ -1,0 +1,528 @@
+#include "engine/render/gl/gl_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/core/log.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gl/gl_convention.hpp"
+#include "engine/render/gl/gl_painter.hpp"
+#include "engine/render/gl/gpu_cache.hpp"
+#include "engine/render/gl/quad_batch.hpp"
+#include "engine/render/gl/render_target.hpp"
+#include "engine/render/gl/shader_sources.hpp"
+#include "engine/render/gl/ui_drawer.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/overlay.hpp"
+#include "engine/render/renderers.hpp"
+
+namespace eng {
+namespace {
+
+constexpr int kCollectEveryFrames = 300;
+
+// One sub-mesh of one MeshRenderer.
+struct MeshItem {
+    const gl::GpuMesh* gpu;
+    const Material* material;
+    GLuint texture;
+    std::uint32_t firstIndex, indexCount;
+    std::uint32_t instance;  // into the gathered instances
+    float depth;
+    int sortingOrder;
+};
+
+struct SpriteItem {
+    gl::QuadCorners corners;
+    Color color;
+    GLuint texture;
+};
+
+struct TransparentItem {
+    bool sprite;
+    std::uint32_t index;  // into meshItems or spriteItems
+    float depth;
+    int sortingOrder;
+    std::uint32_t order;  // gather order, for ties
+};
+
+struct Caster {
+    Bounds bounds;
+    float radius;
+    size_t receiverIndex;
+};
+
+// A run of opaque items that draw as one instanced call.
+struct Run {
+    const MeshItem* item;
+    std::uint32_t firstInstance, count;
+};
+
+std::shared_ptr<Texture> makeBlobTexture() {
+    const int n = 64;
+    auto t = Texture::create(n, n, Color::clear());
+    t->filter = FilterMode::Bilinear;
+    t->name = "blob shadow";
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1,
+                  dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+            float r = std::sqrt(dx * dx + dy * dy);
+            float a = clamp01(1 - r);
+            a = a * a * (3 - 2 * a);  // smooth edge, dark core
+            t->setPixel(x, y, toRgba8({1, 1, 1, a}));
+        }
+    return t;
+}
+
+void normalMatrix(const Transform& t, float out[9]) {
+    // (R S)^-T = R S^-1 for a rotation R and a scale S; a zero scale axis gives a zero
+    // column (the surface is flat there; the shader normalises what is left).
+    Quat r = t.rotation();
+    Vec3 s = t.lossyScale();
+    auto inv = [](float v) { return std::fabs(v) > 1e-8f ? 1 / v : 0.0f; };
+    Vec3 cols[3] = {r * Vec3{inv(s.x), 0, 0}, r * Vec3{0, inv(s.y), 0}, r * Vec3{0, 0, inv(s.z)}};
+    for (int c = 0; c < 3; ++c) {
+        out[c * 3 + 0] = cols[c].x;
+        out[c * 3 + 1] = cols[c].y;
+        out[c * 3 + 2] = cols[c].z;
+    }
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    explicit Impl(const GlRendererOptions& o)
+        : fonts(o.regularFont, o.boldFont), painter(quads, textures, fonts, uploads) {}
+
+    gl::Program mesh;
+    struct {
+        GLint viewProjection, uvTransform, color, hasTexture, unlit, lightDirection, lightColor,
+            ambient, eye, specular, shininess, rim, emission;
+    } u{};
+    gl::TextureCache textures;
+    gl::MeshCache meshes;
+    gl::QuadBatch quads;
+    gl::FontLibrary fonts;
+    gl::UploadStats uploads;
+    gl::GlPainter painter;
+    gl::UiDrawer ui;
+    gl::RenderTarget target;
+    GLuint instanceBuffer = 0;
+    size_t instanceCapacity = 0;
+    int maxSamples = 0;
+    std::shared_ptr<Texture> blob;
+    int framesSinceCollect = 0;
+
+    // Per-frame lists, kept between frames for their capacity.
+    std::vector<gl::InstanceData> instances;      // one per MeshRenderer, gather order
+    std::vector<gl::InstanceData> drawInstances;  // in draw order
+    std::vector<MeshItem> opaque, transparentMeshes;
+    std::vector<SpriteItem> sprites;
+    std::vector<TransparentItem> transparent;
+    std::vector<Bounds> receivers;
+    std::vector<Caster> casters;
+    std::vector<Run> runs;
+    std::vector<std::uint32_t> transparentInstance;
+
+    void abandon() {
+        textures.abandon();
+        meshes.abandon();
+        quads.abandon();
+        target.abandon();
+        mesh.abandon();
+        instanceBuffer = 0;
+    }
+};
+
+GlRenderer::GlRenderer(Engine& engine, GlRendererOptions options)
+    : System(engine), options_(std::move(options)), impl_(std::make_unique<Impl>(options_)) {
+    if (!SDL_GL_GetCurrentContext()) {
+        error_ =
+            "no OpenGL context is current: open the window (GameWindow or GlContext) before adding "
+            "the renderer";
+        log::error(error_);
+        return;
+    }
+    if (epoxy_gl_version() < 33) {
+        error_ = std::string("OpenGL 3.3 is needed, the context is ") +
+                 reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        log::error(error_);
+        return;
+    }
+    Impl& m = *impl_;
+    if (!m.mesh.build("mesh", gl::shaders::kMeshVertex, gl::shaders::kMeshFragment, error_) ||
+        !m.quads.init(error_)) {
+        log::errorf("renderer: %s", error_.c_str());
+        return;
+    }
+    m.mesh.use();
+    m.u = {m.mesh.uniform("uViewProjection"),
+           m.mesh.uniform("uUvTransform"),
+           m.mesh.uniform("uColor"),
+           m.mesh.uniform("uHasTexture"),
+           m.mesh.uniform("uUnlit"),
+           m.mesh.uniform("uLightDirection"),
+           m.mesh.uniform("uLightColor"),
+           m.mesh.uniform("uAmbient"),
+           m.mesh.uniform("uEye"),
+           m.mesh.uniform("uSpecular"),
+           m.mesh.uniform("uShininess"),
+           m.mesh.uniform("uRim"),
+           m.mesh.uniform("uEmission")};
+    glUniform1i(m.mesh.uniform("uTexture"), 0);
+    glGenBuffers(1, &m.instanceBuffer);
+    glGetIntegerv(GL_MAX_SAMPLES, &m.maxSamples);
+    m.blob = makeBlobTexture();
+    // Left-handed meshes wound clockwise seen from outside: see gl_convention.hpp.
+    glFrontFace(GL_CW);
+    ok_ = true;
+    // The overlay drawers exist whenever a renderer does, so code can register early.
+    overlayDrawers(engine);
+}
+
+GlRenderer::~GlRenderer() {
+    // With the window already gone there is nothing to delete (the context took every
+    // object with it) and no GL call may be made.
+    if (!SDL_GL_GetCurrentContext()) {
+        impl_->abandon();
+        return;
+    }
+    if (impl_->instanceBuffer) glDeleteBuffers(1, &impl_->instanceBuffer);
+}
+
+int GlRenderer::msaaSamples() const {
+    return impl_->target.samples();
+}
+
+gl::FontLibrary& GlRenderer::fonts() {
+    return impl_->fonts;
+}
+
+void GlRenderer::lateFrame() {
+    if (!ok_) return;
+    drawFrame();
+}
+
+void GlRenderer::drawFrame() {
+    Impl& m = *impl_;
+    stats_ = {};
+    m.uploads = {};
+    ScreenSize screen = engine().screen();
+    int samples = std::min(options_.msaaSamples, m.maxSamples);
+    if (!m.target.ensure(screen, samples) && !m.target.ensure(screen, 0)) {
+        if (!error_.empty()) return;
+        error_ = "the driver refuses a framebuffer of " + std::to_string(screen.width) + "x" +
+                 std::to_string(screen.height);
+        log::error(error_);
+        return;
+    }
+    m.target.bind();
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    Camera* camera = Camera::main(engine());
+    Color bg = camera ? camera->background : Color::black();
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (camera) {
+        gl::CameraMatrices cam = gl::cameraMatrices(*camera);
+        gl::Frustum frustum = gl::Frustum::fromViewProjection(cam.viewProjection);
+        m.instances.clear();
+        m.opaque.clear();
+        m.transparentMeshes.clear();
+        m.sprites.clear();
+        m.transparent.clear();
+        m.receivers.clear();
+        m.casters.clear();
+
+        // ---- gather
+        for (const auto& o : engine().objects()) {
+            if (!o || !o->activeInHierarchy()) continue;
+            for (const auto& comp : o->components()) {
+                if (auto* mr = dynamic_cast<MeshRenderer*>(comp.get())) {
+                    if (!mr->isActiveAndEnabled()) continue;
+                    gl::GpuMesh* gpu = m.meshes.get(mr->mesh, m.uploads);
+                    if (!gpu) continue;
+                    const Transform& t = o->transform();
+                    const Mat4& model = t.localToWorldMatrix();
+                    Bounds world = gl::transformBounds(gpu->bounds, model);
+                    if (mr->blobShadow)
+                        m.casters.push_back({world, mr->blobShadowRadius, m.receivers.size()});
+                    // Every renderer holds a receiver slot (so a caster can skip its own);
+                    // one that takes no shadows gets bounds nothing lands on.
+                    m.receivers.push_back(mr->receiveBlobShadows ? world
+                                                                 : Bounds{{1, 1, 1}, {-1, -1, -1}});
+                    Vec3 centre = world.center();
+                    if (!frustum.intersectsSphere(centre, world.size().length() * 0.5f)) continue;
+                    float depth = dot(centre - cam.eye, cam.forward);
+                    auto instance = static_cast<std::uint32_t>(m.instances.size());
+                    gl::InstanceData& d = m.instances.emplace_back();
+                    std::copy(&model.m[0][0], &model.m[0][0] + 16, d.model);
+                    normalMatrix(t, d.normal);
+                    bool drawn = false;
+                    for (int s = 0; s < mr->mesh->subMeshCount(); ++s) {
+                        if (static_cast<size_t>(s) >= mr->materials.size() ||
+                            !mr->materials[static_cast<size_t>(s)])
+                            continue;
+                        const Material& mat = *mr->materials[static_cast<size_t>(s)];
+                        SubMesh sm = mr->mesh->subMesh(s);
+                        auto end = std::min<size_t>(
+                            static_cast<size_t>(sm.firstIndex) + sm.indexCount, gpu->indexCount);
+                        if (sm.firstIndex >= end) continue;
+                        MeshItem item{gpu,
+                                      &mat,
+                                      m.textures.get(mat.mainTexture, m.uploads),
+                                      sm.firstIndex,
+                                      static_cast<std::uint32_t>(end - sm.firstIndex),
+                                      instance,
+                                      depth,
+                                      mr->sortingOrder};
+                        if (mat.isTransparent()) {
+                            m.transparent.push_back(
+                                {false, static_cast<std::uint32_t>(m.transparentMeshes.size()),
+                                 depth, mr->sortingOrder,
+                                 static_cast<std::uint32_t>(m.transparent.size())});
+                            m.transparentMeshes.push_back(item);
+                        } else {
+                            m.opaque.push_back(item);
+                        }
+                        drawn = true;
+                    }
+                    if (drawn) ++stats_.meshRenderers;
+                } else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp.get())) {
+                    if (!sr->isActiveAndEnabled() || !sr->sprite || !sr->sprite->texture() ||
+                        sr->color.a <= 0)
+                        continue;
+                    const Sprite& sp = *sr->sprite;
+                    float ppu = sp.pixelsPerUnit > 0 ? sp.pixelsPerUnit : 100;
+                    Vec2 size = (sr->size.x != 0 || sr->size.y != 0)
+                                    ? sr->size
+                                    : Vec2{sp.rect().width / ppu, sp.rect().height / ppu};
+                    float x0 = -sp.pivot().x * size.x, y0 = -sp.pivot().y * size.y;
+                    const Mat4& model = o->transform().localToWorldMatrix();
+                    Rect uv = spriteUv(sp);
+                    SpriteItem item{{{model.transformPoint({x0, y0, 0}),
+                                      model.transformPoint({x0 + size.x, y0, 0}),
+                                      model.transformPoint({x0, y0 + size.y, 0}),
+                                      model.transformPoint({x0 + size.x, y0 + size.y, 0})},
+                                     {{uv.x, uv.y},
+                                      {uv.x + uv.width, uv.y},
+                                      {uv.x, uv.y + uv.height},
+                                      {uv.x + uv.width, uv.y + uv.height}}},
+                                    sr->color,
+                                    0};
+                    Vec3 centre = (item.corners.p[0] + item.corners.p[3]) * 0.5f;
+                    if (!frustum.intersectsSphere(
+                            centre, (item.corners.p[3] - item.corners.p[0]).length() * 0.5f))
+                        continue;
+                    item.texture = m.textures.get(sp.texture(), m.uploads);
+                    m.transparent.push_back({true, static_cast<std::uint32_t>(m.sprites.size()),
+                                             dot(centre - cam.eye, cam.forward), sr->sortingOrder,
+                                             static_cast<std::uint32_t>(m.transparent.size())});
+                    m.sprites.push_back(item);
+                    ++stats_.sprites;
+                }
+            }
+        }
+
+        // ---- order: opaque by material, texture, mesh; transparent back to front
+        std::sort(m.opaque.begin(), m.opaque.end(), [](const MeshItem& a, const MeshItem& b) {
+            if (a.material != b.material) return a.material < b.material;
+            if (a.gpu != b.gpu) return a.gpu < b.gpu;
+            if (a.firstIndex != b.firstIndex) return a.firstIndex < b.firstIndex;
+            return a.instance < b.instance;
+        });
+        // Ties keep gather order (std::sort with the index as the last key: a stable sort
+        // would allocate its buffer every frame).
+        std::sort(m.transparent.begin(), m.transparent.end(),
+                  [](const TransparentItem& a, const TransparentItem& b) {
+                      if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+                      if (a.depth != b.depth) return a.depth > b.depth;
+                      return a.order < b.order;
+                  });
+        m.drawInstances.clear();
+        m.runs.clear();
+        for (const MeshItem& it : m.opaque) {
+            auto at = static_cast<std::uint32_t>(m.drawInstances.size());
+            m.drawInstances.push_back(m.instances[it.instance]);
+            if (!m.runs.empty()) {
+                Run& r = m.runs.back();
+                if (r.item->material == it.material && r.item->gpu == it.gpu &&
+                    r.item->firstIndex == it.firstIndex && r.item->indexCount == it.indexCount) {
+                    ++r.count;
+                    continue;
+                }
+            }
+            m.runs.push_back({&it, at, 1});
+        }
+        m.transparentInstance.clear();
+        for (const MeshItem& it : m.transparentMeshes) {
+            m.transparentInstance.push_back(static_cast<std::uint32_t>(m.drawInstances.size()));
+            m.drawInstances.push_back(m.instances[it.instance]);
+        }
+        if (!m.drawInstances.empty()) {
+            glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
+            size_t bytes = m.drawInstances.size() * sizeof(gl::InstanceData);
+            if (bytes > m.instanceCapacity)
+                m.instanceCapacity = std::max(bytes, m.instanceCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceCapacity), nullptr,
+                         GL_STREAM_DRAW);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
+                            m.drawInstances.data());
+        }
+
+        // ---- lit meshes
+        Vec3 lightDir{-0.3f, -0.8f, 0.5f};
+        Color lightColor = Color::white(), ambient{0.32f, 0.34f, 0.40f};
+        if (DirectionalLight* l = DirectionalLight::main(engine())) {
+            lightDir = l->direction();
+            lightColor = l->radiance();
+            ambient = l->ambient;
+        }
+        lightDir = lightDir.normalized();
+        m.mesh.use();
+        glUniformMatrix4fv(m.u.viewProjection, 1, GL_FALSE, &cam.viewProjection.m[0][0]);
+        glUniform3f(m.u.lightDirection, lightDir.x, lightDir.y, lightDir.z);
+        glUniform3f(m.u.lightColor, lightColor.r, lightColor.g, lightColor.b);
+        glUniform3f(m.u.ambient, ambient.r, ambient.g, ambient.b);
+        glUniform3f(m.u.eye, cam.eye.x, cam.eye.y, cam.eye.z);
+        glActiveTexture(GL_TEXTURE0);
+
+        const Material* boundMaterial = nullptr;
+        auto useMaterial = [&](const Material& mat, GLuint texture) {
+            if (&mat == boundMaterial) return;
+            boundMaterial = &mat;
+            glUniform4f(m.u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+            glUniform1i(m.u.hasTexture, texture != 0);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glUniform1i(m.u.unlit, mat.unlit);
+            glUniform4f(m.u.uvTransform, mat.textureScale.x, mat.textureScale.y,
+                        mat.textureOffset.x, mat.textureOffset.y);
+            glUniform1f(m.u.specular, mat.specular);
+            glUniform1f(m.u.shininess, std::max(mat.shininess, 1.0f));
+            glUniform1f(m.u.rim, mat.rimLight);
+            glUniform3f(m.u.emission, mat.emission.r, mat.emission.g, mat.emission.b);
+            if (mat.doubleSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+        };
+        auto drawMesh = [&](const MeshItem& it, std::uint32_t firstInstance, std::uint32_t count) {
+            useMaterial(*it.material, it.texture);
+            glBindVertexArray(it.gpu->vao);
+            gl::bindInstances(m.instanceBuffer, firstInstance);
+            glDrawElementsInstanced(
+                GL_TRIANGLES, static_cast<GLsizei>(it.indexCount), GL_UNSIGNED_INT,
+                reinterpret_cast<void*>(static_cast<size_t>(it.firstIndex) * sizeof(std::uint32_t)),
+                static_cast<GLsizei>(count));
+            ++stats_.drawCalls;
+            stats_.triangles += static_cast<int>(it.indexCount / 3 * count);
+        };
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        for (const Run& r : m.runs)
+            drawMesh(*r.item, r.firstInstance, r.count);
+
+        // ---- blob shadows
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        if (!m.casters.empty()) {
+            m.quads.begin(cam.viewProjection, &stats_.drawCalls);
+            GLuint blob = m.textures.get(m.blob, m.uploads);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1, -1);
+            for (const Caster& c : m.casters) {
+                gl::BlobShadow s = gl::placeBlobShadow(c.bounds, c.radius, m.receivers,
+                                                       c.receiverIndex, options_.shadows);
+                if (s.alpha <= 0) continue;
+                Vec3 p = s.centre;
+                float r = s.radius;
+                gl::QuadCorners q{{{p.x - r, p.y, p.z - r},
+                                   {p.x + r, p.y, p.z - r},
+                                   {p.x - r, p.y, p.z + r},
+                                   {p.x + r, p.y, p.z + r}},
+                                  {{0, 0}, {1, 0}, {0, 1}, {1, 1}}};
+                m.quads.add(blob, q, options_.shadowColor.withAlpha(s.alpha));
+                ++stats_.shadows;
+            }
+            m.quads.flush();
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+
+        // ---- transparent meshes and sprites, back to front
+        bool quadMode = false;
+        BlendMode blend = BlendMode::Transparent;
+        auto setBlend = [&](BlendMode b) {
+            if (b == blend) return;
+            if (quadMode) m.quads.flush();
+            blend = b;
+            glBlendFunc(GL_SRC_ALPHA, b == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        };
+        for (const TransparentItem& t : m.transparent) {
+            if (t.sprite) {
+                setBlend(BlendMode::Transparent);
+                if (!quadMode) {
+                    m.quads.begin(cam.viewProjection, &stats_.drawCalls);
+                    glDisable(GL_CULL_FACE);
+                    quadMode = true;
+                }
+                const SpriteItem& s = m.sprites[t.index];
+                m.quads.add(s.texture, s.corners, s.color);
+            } else {
+                const MeshItem& it = m.transparentMeshes[t.index];
+                setBlend(it.material->blend == BlendMode::Additive ? BlendMode::Additive
+                                                                   : BlendMode::Transparent);
+                if (quadMode) {
+                    m.quads.flush();
+                    quadMode = false;
+                    m.mesh.use();
+                    boundMaterial = nullptr;
+                }
+                drawMesh(it, m.transparentInstance[t.index], 1);
+            }
+        }
+        if (quadMode) m.quads.flush();
+        glBindVertexArray(0);
+    }
+
+    // ---- 2D: UI canvases, then the overlay drawers
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    m.painter.begin(screen, &stats_.drawCalls);
+    stats_.uiGraphics = m.ui.draw(engine(), m.painter, m.fonts);
+    if (auto* overlays = engine().system<OverlayDrawers>()) overlays->paint(m.painter);
+    m.painter.end();
+
+    // ---- present
+    m.target.resolveTo(0);
+    if (captureRequested_) {
+        captureRequested_ = false;
+        capture_.width = screen.width;
+        capture_.height = screen.height;
+        capture_.pixels.resize(static_cast<size_t>(screen.width) *
+                               static_cast<size_t>(screen.height));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, screen.width, screen.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     capture_.pixels.data());
+    }
+    stats_.textureUploads = m.uploads.textures;
+    stats_.meshUploads = m.uploads.meshes;
+    if (++m.framesSinceCollect >= kCollectEveryFrames) {
+        m.framesSinceCollect = 0;
+        m.textures.collect();
+        m.meshes.collect();
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,90 @@
+#pragma once
+// The OpenGL 3.3 renderer: an engine System that draws the scene in lateFrame.
+//
+//   engine.addSystem<eng::GlRenderer>();          // after the window (its GL context)
+//
+// What it draws, from Camera::main's point of view, into a 4x multisampled target:
+//   1. opaque MeshRenderers (a mesh, one material per sub-mesh), lit by the first
+//      DirectionalLight (or a soft default), grouped by material and mesh so objects
+//      that share both go out as one instanced call;
+//   2. a blob shadow under each MeshRenderer with blobShadow set, all in one call;
+//   3. transparent MeshRenderers and SpriteRenderers (the backdrop), back to front
+//      within their sortingOrder, consecutive sprites of one texture in one call;
+//   4. the 2D layer: UI canvases, then the overlay drawers (engine/render/overlay.hpp).
+// Then it resolves the picture into the window's framebuffer; the window presents it.
+//
+// GPU copies of textures and meshes are cached and refreshed when their version()
+// moves. Without a GL context the renderer reports why (ok() is false, error() says)
+// and draws nothing. Headless runs and tests simply have no GlRenderer.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/render/bitmap.hpp"
+#include "engine/render/gl/blob_shadow.hpp"
+#include "engine/render/gl/font.hpp"
+
+namespace eng {
+
+class MeshRenderer;
+class SpriteRenderer;
+class Material;
+
+struct GlRendererOptions {
+    int msaaSamples = 4;  // clamped to what the driver offers; below 2: none
+    gl::BlobShadowSettings shadows{};
+    Color shadowColor = Color::black();  // its alpha is shadows.alpha
+    std::string regularFont = gl::kDefaultRegularFont;
+    std::string boldFont = gl::kDefaultBoldFont;
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int meshRenderers = 0;  // drawn (after culling)
+    int sprites = 0;
+    int shadows = 0;
+    int uiGraphics = 0;  // UI images and texts drawn
+    int textureUploads = 0;
+    int meshUploads = 0;
+};
+
+class GlRenderer : public System {
+public:
+    explicit GlRenderer(Engine& engine, GlRendererOptions options = {});
+    ~GlRenderer() override;
+
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+    int msaaSamples() const;
+    const GlRendererOptions& options() const { return options_; }
+
+    void lateFrame() override;
+
+    // Figures of the last drawn frame.
+    const RenderStats& stats() const { return stats_; }
+
+    // Reads the next drawn frame back (the picture as presented, bottom row first).
+    void requestCapture() { captureRequested_ = true; }
+    bool hasCapture() const { return !capture_.empty(); }
+    const Bitmap& capture() const { return capture_; }
+    Bitmap takeCapture() { return std::move(capture_); }
+
+    gl::FontLibrary& fonts();
+
+    struct Impl;
+
+private:
+    void drawFrame();
+
+    GlRendererOptions options_;
+    std::unique_ptr<Impl> impl_;
+    bool ok_ = false;
+    std::string error_;
+    RenderStats stats_;
+    bool captureRequested_ = false;
+    Bitmap capture_;
+};
+
+}  // namespace eng

@@ -1,0 +1,201 @@
+#include "engine/render/gl/gpu_cache.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/core/log.hpp"
+
+namespace eng::gl {
+
+// ---------------------------------------------------------------- textures
+
+TextureCache::~TextureCache() {
+    for (auto& [key, e] : entries_)
+        glDeleteTextures(1, &e.name);
+}
+
+void TextureCache::abandon() {
+    entries_.clear();
+}
+
+GLuint TextureCache::get(const std::shared_ptr<Texture>& texture, UploadStats& stats) {
+    if (!texture) return 0;
+    auto [it, fresh] = entries_.try_emplace(texture.get());
+    Entry& e = it->second;
+    // A dead weak reference under a live key: a new texture at a reused address.
+    bool same = !fresh && !e.source.expired() && !e.source.owner_before(texture) &&
+                !texture.owner_before(e.source);
+    if (!same) {
+        e.source = texture;
+        e.version = 0;
+    } else if (e.version == texture->version()) {
+        return e.name;
+    }
+    upload(*texture, e);
+    ++stats.textures;
+    return e.name;
+}
+
+void TextureCache::upload(const Texture& t, Entry& e) {
+    if (!e.name) glGenTextures(1, &e.name);
+    glBindTexture(GL_TEXTURE_2D, e.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Row 0 of a Texture is its bottom row, which is where OpenGL starts too.
+    if (e.width == t.width() && e.height == t.height())
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                        t.pixels().data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, t.pixels().data());
+    e.width = t.width();
+    e.height = t.height();
+    e.version = t.version();
+    bool mips = t.filter == FilterMode::Trilinear;
+    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    GLint mag = t.filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    GLint min = mips ? GL_LINEAR_MIPMAP_LINEAR : mag;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+    GLint wrap = t.wrap == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+void TextureCache::collect() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.name);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- meshes
+
+MeshCache::~MeshCache() {
+    for (auto& [key, e] : entries_)
+        release(e.gpu);
+}
+
+void MeshCache::abandon() {
+    entries_.clear();
+}
+
+void MeshCache::release(GpuMesh& g) {
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    if (g.vertexBuffer) glDeleteBuffers(1, &g.vertexBuffer);
+    if (g.indexBuffer) glDeleteBuffers(1, &g.indexBuffer);
+    g = {};
+}
+
+GpuMesh* MeshCache::get(const std::shared_ptr<Mesh>& mesh, UploadStats& stats) {
+    if (!mesh || mesh->vertices.empty() || mesh->indices.empty()) return nullptr;
+    auto [it, fresh] = entries_.try_emplace(mesh.get());
+    Entry& e = it->second;
+    bool same = !fresh && !e.source.expired() && !e.source.owner_before(mesh) &&
+                !mesh.owner_before(e.source);
+    if (!same) {
+        e.source = mesh;
+        e.gpu.version = 0;
+    } else if (e.gpu.version == mesh->version()) {
+        return e.gpu.indexCount ? &e.gpu : nullptr;
+    }
+    if (!valid(*mesh)) {
+        // Remembered as drawn-nothing until the mesh changes again.
+        e.gpu.version = mesh->version();
+        e.gpu.indexCount = 0;
+        return nullptr;
+    }
+    upload(*mesh, e.gpu);
+    ++stats.meshes;
+    return &e.gpu;
+}
+
+bool MeshCache::valid(const Mesh& m) {
+    auto n = static_cast<std::uint32_t>(m.vertices.size());
+    auto bad =
+        std::find_if(m.indices.begin(), m.indices.end(), [n](std::uint32_t i) { return i >= n; });
+    if (bad == m.indices.end()) return true;
+    log::errorf("mesh \"%s\" is not drawn: index %u refers past its %u vertices", m.name.c_str(),
+                *bad, n);
+    return false;
+}
+
+void MeshCache::upload(const Mesh& m, GpuMesh& g) {
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vertexBuffer);
+        glGenBuffers(1, &g.indexBuffer);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);  // recorded in the VAO
+        auto stride = static_cast<GLsizei>(sizeof(Vertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        for (GLuint a = 3; a <= 9; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    } else {
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+    }
+    size_t vbytes = m.vertices.size() * sizeof(Vertex),
+           ibytes = m.indices.size() * sizeof(std::uint32_t);
+    // Same size or smaller (the cloth every frame): overwrite in place.
+    if (vbytes <= g.vertexCapacity) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), m.vertices.data());
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbytes), m.vertices.data(),
+                     GL_DYNAMIC_DRAW);
+        g.vertexCapacity = vbytes;
+    }
+    if (ibytes <= g.indexCapacity) {
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes),
+                        m.indices.data());
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibytes), m.indices.data(),
+                     GL_STATIC_DRAW);
+        g.indexCapacity = ibytes;
+    }
+    glBindVertexArray(0);
+    g.bounds = m.bounds();
+    g.indexCount = m.indices.size();
+    g.version = m.version();
+}
+
+void MeshCache::collect() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.source.expired()) {
+            release(it->second.gpu);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void bindInstances(GLuint buffer, size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+    size_t base = first * sizeof(InstanceData);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(
+            3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(
+            7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(InstanceData, normal) + c * 3 * sizeof(float)));
+}
+
+}  // namespace eng::gl

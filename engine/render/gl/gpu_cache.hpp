@@ -1,0 +1,88 @@
+#pragma once
+// GPU copies of textures and meshes, made on first use and refreshed when the source's
+// version() moves. Entries are keyed by the source's address and remember it weakly, so
+// a new resource that happens to reuse a freed address is uploaded afresh; copies of
+// freed resources are deleted by collect().
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include <epoxy/gl.h>
+
+#include "engine/render/mesh.hpp"
+#include "engine/render/texture.hpp"
+
+namespace eng::gl {
+
+struct UploadStats {
+    int textures = 0;
+    int meshes = 0;
+};
+
+class TextureCache {
+public:
+    TextureCache() = default;
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The GL name of the texture's current pixels; 0 for none.
+    GLuint get(const std::shared_ptr<Texture>& texture, UploadStats& stats);
+    void collect();
+    void abandon();  // the context is gone: forget the names without deleting them
+    size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::weak_ptr<Texture> source;
+        GLuint name = 0;
+        std::uint64_t version = 0;
+        int width = 0, height = 0;
+    };
+    void upload(const Texture& t, Entry& e);
+    std::unordered_map<const Texture*, Entry> entries_;
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
+    std::uint64_t version = 0;
+    size_t vertexCapacity = 0, indexCapacity = 0;
+    size_t indexCount = 0;  // uploaded; draws are clamped to it
+    Bounds bounds;          // of the uploaded vertices
+};
+
+// Vertex attributes 0..2 come from the mesh; the instanced attributes 3..9 are pointed
+// at the frame's instance data before each draw (bindInstances).
+class MeshCache {
+public:
+    MeshCache() = default;
+    ~MeshCache();
+    MeshCache(const MeshCache&) = delete;
+    MeshCache& operator=(const MeshCache&) = delete;
+
+    // Null for a mesh with nothing to draw.
+    GpuMesh* get(const std::shared_ptr<Mesh>& mesh, UploadStats& stats);
+    void collect();
+    void abandon();
+    size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::weak_ptr<Mesh> source;
+        GpuMesh gpu;
+    };
+    void upload(const Mesh& m, GpuMesh& g);
+    static void release(GpuMesh& g);
+    static bool valid(const Mesh& m);
+    std::unordered_map<const Mesh*, Entry> entries_;
+};
+
+// One instance: model matrix (16 floats) and normal matrix (9 floats).
+struct InstanceData {
+    float model[16];
+    float normal[9];
+};
+// Points attributes 3..9 of the bound vertex array at `buffer`, starting at `first`.
+void bindInstances(GLuint buffer, size_t first);
+
+}  // namespace eng::gl

@@ -1,0 +1,57 @@
+#pragma once
+// Batches textured, coloured quads into as few draw calls as the textures allow:
+// sprites, blob shadows, UI pictures, glyphs and overlay rectangles. A change of
+// texture (or an explicit flush, for a state change) sends what has gathered so far.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/color.hpp"
+#include "engine/core/math.hpp"
+#include "engine/render/gl/shader.hpp"
+
+namespace eng::gl {
+
+struct QuadVertex {
+    float x, y, z;
+    float u, v;
+    std::uint8_t r, g, b, a;
+};
+
+// Corners in the order bottom-left, bottom-right, top-left, top-right.
+struct QuadCorners {
+    Vec3 p[4];
+    Vec2 uv[4];
+};
+
+class QuadBatch {
+public:
+    QuadBatch() = default;
+    ~QuadBatch();
+    QuadBatch(const QuadBatch&) = delete;
+    QuadBatch& operator=(const QuadBatch&) = delete;
+
+    bool init(std::string& error);
+    void abandon();
+
+    // Uses the quad program with this projection; ends any earlier batch.
+    void begin(const Mat4& viewProjection, int* drawCalls);
+    void add(GLuint texture, const QuadCorners& q, Color color);
+    // An axis-aligned rectangle at depth 0 (screen pixels under an orthographic view).
+    void addRect(GLuint texture, Rect r, Rect uv, Color color);
+    void flush();
+    GLuint whiteTexture() const { return white_; }
+
+private:
+    static constexpr size_t kMaxQuads = 16384;  // 16-bit indices
+    Program program_;
+    GLint viewProjection_ = -1;
+    GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
+    GLuint texture_ = 0;
+    int* drawCalls_ = nullptr;
+    std::vector<QuadVertex> vertices_;
+};
+
+}  // namespace eng::gl

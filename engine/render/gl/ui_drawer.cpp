@@ -1,0 +1,155 @@
+#include "engine/render/gl/ui_drawer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+
+namespace eng::gl {
+namespace {
+
+Color tintOf(const Graphic& g) {
+    return g.material ? g.color * g.material->color : g.color;
+}
+
+Vec2 toScreen(const Mat4& m, float x, float y) {
+    Vec3 p = m.transformPoint({x, y, 0});
+    return {p.x, p.y};
+}
+
+// The screen scale of an object's x axis (canvas scale x every local scale above).
+float screenScale(const Mat4& m) {
+    return std::sqrt(m.m[0][0] * m.m[0][0] + m.m[0][1] * m.m[0][1]);
+}
+
+TextStyle styleOf(const Text& t) {
+    TextStyle st;
+    st.color = tintOf(t);
+    Vec2 a = anchorFraction(t.alignment);
+    st.hAlign = a.x < 0.25f ? HAlign::Left : (a.x > 0.75f ? HAlign::Right : HAlign::Center);
+    st.vAlign = a.y > 0.75f ? VAlign::Top : (a.y < 0.25f ? VAlign::Bottom : VAlign::Middle);
+    st.weight = (t.fontStyle == FontStyle::Bold || t.fontStyle == FontStyle::BoldItalic)
+                    ? FontWeight::Bold
+                    : FontWeight::Regular;
+    st.wrap = t.horizontalOverflow == HorizontalOverflow::Wrap;
+    st.lineSpacing = std::isfinite(t.lineSpacing) && t.lineSpacing > 0 ? t.lineSpacing : 1;
+    return st;
+}
+
+}  // namespace
+
+int UiDrawer::draw(Engine& engine, Painter2D& painter, FontLibrary& fonts) {
+    drawn_ = 0;
+    canvases_.clear();
+    for (const auto& o : engine.objects()) {
+        if (!o || !o->activeInHierarchy() || o->parent()) continue;
+        if (Canvas* c = o->getComponent<Canvas>(); c && c->isActiveAndEnabled())
+            canvases_.push_back(c);
+    }
+    std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->creationOrder() < b->creationOrder();
+    });
+    for (Canvas* c : canvases_)
+        drawObject(c->object(), painter, fonts);
+    return drawn_;
+}
+
+void UiDrawer::drawObject(Object& o, Painter2D& painter, FontLibrary& fonts) {
+    if (!o.activeInHierarchy()) return;
+    bool clipped = false;
+    for (const auto& comp : o.components()) {
+        if (auto* mask = dynamic_cast<RectMask*>(comp.get()); mask && mask->isActiveAndEnabled()) {
+            if (auto* rt = o.getComponent<RectTransform>()) {
+                painter.pushClip(rt->worldRect());
+                clipped = true;
+            }
+            break;
+        }
+    }
+    for (const auto& comp : o.components()) {
+        auto* g = dynamic_cast<Graphic*>(comp.get());
+        if (!g || !g->isActiveAndEnabled()) continue;
+        if (auto* img = dynamic_cast<Image*>(g))
+            drawImage(*img, painter);
+        else if (auto* txt = dynamic_cast<Text*>(g))
+            drawText(*txt, painter, fonts);
+    }
+    for (Transform* child : o.transform().children())
+        drawObject(child->object(), painter, fonts);
+    if (clipped) painter.popClip();
+}
+
+void UiDrawer::drawImage(Image& image, Painter2D& painter) {
+    Color tint = tintOf(image);
+    if (tint.a <= 0) return;
+    Image::Quads quads;
+    int n = image.buildQuads(quads);
+    const auto& sprite = image.activeSprite();
+    const std::shared_ptr<Texture>* texture = nullptr;
+    if (sprite && sprite->texture())
+        texture = &sprite->texture();
+    else if (image.material && image.material->mainTexture)
+        texture = &image.material->mainTexture;
+    static const std::shared_ptr<Texture> none;
+    const Mat4& m = image.transform().localToWorldMatrix();
+    for (int i = 0; i < n; ++i) {
+        const Rect& r = quads[static_cast<size_t>(i)].position;
+        if (r.width == 0 || r.height == 0) continue;
+        Vec2 corners[4] = {toScreen(m, r.x, r.y), toScreen(m, r.x + r.width, r.y),
+                           toScreen(m, r.x, r.y + r.height),
+                           toScreen(m, r.x + r.width, r.y + r.height)};
+        painter.drawQuad(corners, texture ? *texture : none, quads[static_cast<size_t>(i)].uv,
+                         tint);
+    }
+    ++drawn_;
+}
+
+float UiDrawer::screenFontSize(const Text& t, float scale, Rect box, FontLibrary& fonts) {
+    if (!t.bestFit) return static_cast<float>(t.fontSize) * scale;
+    TextStyle st = styleOf(t);
+    int lo = std::max(1, std::min(t.minSize, t.maxSize)), hi = std::max(t.minSize, t.maxSize);
+    // Largest size whose laid-out text stays inside the box (binary search; the fit
+    // only shrinks as the size grows).
+    while (lo < hi) {
+        int mid = (lo + hi + 1) / 2;
+        st.size = static_cast<float>(mid) * scale;
+        Vec2 need = fonts.measureBox(t.text, box.width, st);
+        if (need.x <= box.width + 0.5f && need.y <= box.height + 0.5f)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return static_cast<float>(lo) * scale;
+}
+
+void UiDrawer::drawText(Text& text, Painter2D& painter, FontLibrary& fonts) {
+    if (text.text.empty()) return;
+    TextStyle st = styleOf(text);
+    if (st.color.a <= 0) return;
+    const Mat4& m = text.transform().localToWorldMatrix();
+    float s = screenScale(m);
+    if (!(s > 1e-6f)) return;
+    Rect r = text.rectTransform().rect();
+    // Laid out in "screen-sized local" space (local x s), then carried to the screen.
+    Rect box{r.x * s, r.y * s, r.width * s, r.height * s};
+    st.size = screenFontSize(text, s, box, fonts);
+    const std::shared_ptr<Texture>* atlas = fonts.layout(text.text, box, st, glyphs_);
+    if (!atlas) return;
+    bool truncate = text.verticalOverflow == VerticalOverflow::Truncate;
+    for (const GlyphQuad& g : glyphs_) {
+        if (truncate && (g.rect.y + g.rect.height < box.y || g.rect.y > box.y + box.height))
+            continue;
+        float x0 = g.rect.x / s, y0 = g.rect.y / s, x1 = (g.rect.x + g.rect.width) / s,
+              y1 = (g.rect.y + g.rect.height) / s;
+        Vec2 corners[4] = {toScreen(m, x0, y0), toScreen(m, x1, y0), toScreen(m, x0, y1),
+                           toScreen(m, x1, y1)};
+        painter.drawQuad(corners, *atlas, g.uv, st.color);
+    }
+    ++drawn_;
+}
+
+}  // namespace eng::gl

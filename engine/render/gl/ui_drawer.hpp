@@ -1,0 +1,42 @@
+#pragma once
+// Draws the UI canvases (engine/ui) through the frame's painter, after the 3D scene:
+// root canvases in sortingOrder (ties: the one created first below), each canvas's
+// objects depth first in hierarchy order (parents before children, earlier siblings
+// below later ones). Images become their quads (simple, sliced, filled; override
+// sprite; colour x material colour), texts are laid out at the pixel size they cover
+// on screen (font size x canvas scale x any scale above), so they stay crisp at every
+// window size. A RectMask clips its object and everything below it.
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/render/gl/font.hpp"
+#include "engine/render/painter.hpp"
+
+namespace eng {
+class Canvas;
+class Image;
+class Text;
+}  // namespace eng
+
+namespace eng::gl {
+
+class UiDrawer {
+public:
+    // Graphics drawn by the last draw().
+    int draw(Engine& engine, Painter2D& painter, FontLibrary& fonts);
+
+    // The pixel size a Text is laid out at on screen, with best fit when asked for:
+    // the largest size in minSize..maxSize (in reference pixels) whose text fits.
+    static float screenFontSize(const Text& text, float scale, Rect scaledBox, FontLibrary& fonts);
+
+private:
+    void drawObject(Object& o, Painter2D& painter, FontLibrary& fonts);
+    void drawImage(Image& image, Painter2D& painter);
+    void drawText(Text& text, Painter2D& painter, FontLibrary& fonts);
+
+    std::vector<Canvas*> canvases_;
+    std::vector<GlyphQuad> glyphs_;
+    int drawn_ = 0;
+};
+
+}  // namespace eng::gl

@@ -1,0 +1,80 @@
+#pragma once
+// A hidden offscreen window with a GL context and an engine drawing into it. Tests that
+// use it skip (with the reason) only when no GL context can be made at all.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gl/gl_context.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/gl/screenshot.hpp"
+#include "tests/render/sdl_video.hpp"
+#include "tests/support/scene_test.hpp"
+
+namespace hr::test {
+
+class GlSceneTest : public ::testing::Test {
+protected:
+    // Small pictures keep software rendering fast; portrait like the game.
+    static constexpr int kWidth = 108, kHeight = 192;
+
+    static void SetUpTestSuite() {
+        // No X server needed: SDL makes the context through EGL.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        keepVideoLoaded();
+    }
+    void SetUp() override {
+        eng::GlContextOptions o;
+        o.hidden = true;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.vsync = false;
+        o.videoDriver = "offscreen";
+        std::string error;
+        context = eng::GlContext::create(o, error);
+        if (!context) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
+        engine = std::make_unique<eng::Engine>(headlessConfig());
+        engine->setScreenSize(context->drawableSize());
+        renderer = &engine->addSystem<eng::GlRenderer>();
+        ASSERT_TRUE(renderer->ok()) << renderer->error();
+    }
+    void TearDown() override {
+        engine.reset();  // the renderer's GL objects go while the context lives
+        context.reset();
+    }
+
+    eng::Camera& addCamera(eng::Vec3 position, eng::Vec3 target) {
+        eng::Object& o = engine->createObject("Main Camera");
+        o.setTag("MainCamera");
+        o.transform().setPosition(position);
+        o.transform().lookAt(target);
+        return o.addComponent<eng::Camera>();
+    }
+
+    // Runs `frames` frames and returns the last one's picture.
+    eng::Bitmap render(int frames = 1) {
+        for (int i = 0; i < frames - 1; ++i)
+            frame();
+        renderer->requestCapture();
+        frame();
+        return renderer->takeCapture();
+    }
+    void frame() {
+        engine->frame();
+        context->swapBuffers();
+    }
+
+    std::unique_ptr<eng::GlContext> context;
+    std::unique_ptr<eng::Engine> engine;
+    eng::GlRenderer* renderer = nullptr;
+};
+
+inline int colourDistance(eng::Rgba8 a, eng::Rgba8 b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+}  // namespace hr::test

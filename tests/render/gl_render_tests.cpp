@@ -1,0 +1,244 @@
+// The GL renderer, offscreen: a small lit scene renders and its screenshot is written,
+// the left-handed winding survives the trip to OpenGL, a 40-object scene stays within
+// its draw-call budget, GPU copies follow their sources, and the 2D layer draws.
+#include <filesystem>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "engine/render/gl/png_writer.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/overlay.hpp"
+#include "engine/render/primitives.hpp"
+#include "engine/render/renderers.hpp"
+#include "tests/render/gl_fixture.hpp"
+
+namespace {
+
+using namespace eng;
+using hr::test::colourDistance;
+
+std::shared_ptr<Texture> checker(Color a, Color b, int n = 16) {
+    auto t = Texture::create(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            t->setPixel(x, y, toRgba8(((x / 4 + y / 4) % 2) ? a : b));
+    return t;
+}
+
+MeshRenderer& addMesh(Engine& e, const char* name, std::shared_ptr<Mesh> mesh,
+                      std::shared_ptr<Material> mat, Vec3 at) {
+    Object& o = e.createObject(name);
+    o.transform().setPosition(at);
+    auto& r = o.addComponent<MeshRenderer>();
+    r.mesh = std::move(mesh);
+    r.setMaterial(std::move(mat));
+    return r;
+}
+
+Vec2 screenOf(const Camera& c, Vec3 world) {
+    Vec3 s = c.worldToScreenPoint(world);
+    return {s.x, s.y};
+}
+
+class GlRender : public hr::test::GlSceneTest {};
+
+TEST_F(GlRender, LitTexturedSphereOnAPlaneOverABackdrop) {
+    Camera& cam = addCamera({0, 1.2f, -4}, {0, 0.5f, 0});
+    Object& sun = engine->createObject("Sun");
+    sun.transform().setEulerAngles({50, 30, 0});
+    sun.addComponent<DirectionalLight>();
+
+    // A plain matte floor, so any difference along it is the shadow's.
+    auto floorMat = Material::create("floor", Color::hex(0xb0b0b0));
+    floorMat->specular = 0;
+    addMesh(*engine, "floor", meshes::plane(6, 6), floorMat, {0, 0, 0});
+    auto ballMat = Material::create("ball", Color::white());
+    ballMat->mainTexture = checker(Color::hex(0xff7a1a), Color::hex(0x402010));
+    ballMat->rimLight = 0.3f;
+    MeshRenderer& ball =
+        addMesh(*engine, "ball", meshes::sphere(0.5f, 32, 16), ballMat, {0, 0.5f, 0});
+    ball.blobShadow = true;
+    ball.blobShadowRadius = 0.9f;  // wider than the ball, so it shows beside it
+
+    Object& backdrop = engine->createObject("backdrop");
+    backdrop.transform().setPosition({0, 2, 12});
+    auto& sr = backdrop.addComponent<SpriteRenderer>();
+    auto sky = Texture::create(4, 4, Color::hex(0x3060d0));
+    sr.sprite = Sprite::fromTexture(sky);
+    sr.size = {40, 30};
+
+    Bitmap img = render(2);
+    ASSERT_EQ(img.width, kWidth);
+    ASSERT_EQ(img.height, kHeight);
+
+    auto png = std::filesystem::path(::testing::TempDir()) / "gl_smoke.png";
+    std::string error;
+    ASSERT_TRUE(render::writePng(png, img, &error)) << error;
+    EXPECT_GT(std::filesystem::file_size(png), 200u);
+
+    std::set<std::uint32_t> colours;
+    for (Rgba8 p : img.pixels)
+        colours.insert(static_cast<std::uint32_t>(p.r << 16 | p.g << 8 | p.b));
+    EXPECT_GT(colours.size(), 50u) << "the picture is blank or flat";
+
+    Vec2 ballAt = screenOf(cam, {0, 0.5f, 0});
+    Rgba8 atBall = img.at(static_cast<int>(ballAt.x), static_cast<int>(ballAt.y));
+    Rgba8 sky0 = img.at(kWidth / 2, kHeight - 3);  // above the floor's far edge: backdrop
+    EXPECT_LT(colourDistance(sky0, toRgba8(Color::hex(0x3060d0))), 12)
+        << "the backdrop is not behind the scene";
+    EXPECT_GT(colourDistance(atBall, sky0), 60) << "the ball is not drawn over the backdrop";
+    // The ball is orange-ish where it is lit, not the floor's grey.
+    EXPECT_GT(atBall.r, atBall.b);
+
+    // The blob shadow darkens the floor beside the ball's foot, compared with the floor
+    // further out at the same depth.
+    Vec2 nearFoot = screenOf(cam, {0.55f, 0.0f, -0.2f});
+    Vec2 farOut = screenOf(cam, {2.0f, 0.0f, -0.2f});
+    auto lum = [](Rgba8 p) { return p.r + p.g + p.b; };
+    EXPECT_LT(lum(img.at(static_cast<int>(nearFoot.x), static_cast<int>(nearFoot.y))),
+              lum(img.at(static_cast<int>(farOut.x), static_cast<int>(farOut.y))));
+    EXPECT_EQ(renderer->stats().shadows, 1);
+}
+
+// A quad faces -z; seen from -z it is its front, from +z its back, which is culled
+// unless the material is double-sided.
+struct FacingCase {
+    const char* name;
+    float cameraZ;
+    bool doubleSided;
+    bool visible;
+};
+
+class Facing : public GlRender, public ::testing::WithParamInterface<FacingCase> {};
+
+TEST_P(Facing, FrontFacesDrawBackFacesAreCulled) {
+    const FacingCase& c = GetParam();
+    Camera& cam = addCamera({0, 0, c.cameraZ}, {0, 0, 0});
+    cam.background = Color::black();
+    auto mat = Material::create("red", Color{1, 0, 0});
+    mat->unlit = true;
+    mat->doubleSided = c.doubleSided;
+    addMesh(*engine, "quad", meshes::quad(2, 2), mat, {0, 0, 0});
+    Bitmap img = render();
+    Rgba8 centre = img.at(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(centre.r > 200, c.visible)
+        << "centre pixel " << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
+}
+
+INSTANTIATE_TEST_SUITE_P(GlRender, Facing,
+                         ::testing::Values(FacingCase{"Front", -3, false, true},
+                                           FacingCase{"Back", 3, false, false},
+                                           FacingCase{"BackDoubleSided", 3, true, true}),
+                         [](const ::testing::TestParamInfo<FacingCase>& c) {
+                             return std::string(c.param.name);
+                         });
+
+TEST_F(GlRender, FortyObjectSceneStaysWithinTheDrawCallBudget) {
+    addCamera({0, 3, -9}, {0, 1, 4});
+    engine->createObject("Sun").addComponent<DirectionalLight>();
+    auto court = Material::create("court", Color::hex(0x6a8caf));
+    auto wall = Material::create("wall", Color::hex(0xd0d0d0));
+    auto box = meshes::box({1, 1, 1});
+    int objects = 0;
+    for (int i = 0; i < 24; ++i, ++objects)
+        addMesh(*engine, "tile", box, i % 2 ? court : wall,
+                {static_cast<float>(i % 6) - 2.5f, 0, static_cast<float>(i / 6)});
+    for (int i = 0; i < 6; ++i, ++objects) {
+        auto m = Material::create("ball", Color::white());
+        m->mainTexture = checker(Color{1, 0.5f, 0}, Color::black(), 8);
+        addMesh(*engine, "ball", meshes::sphere(0.25f), m,
+                {static_cast<float>(i) * 0.6f - 1.5f, 1, -1})
+            .blobShadow = true;
+    }
+    addMesh(*engine, "ring", meshes::torus(0.45f, 0.03f),
+            Material::create("ring", Color{1, 0.3f, 0}), {0, 3, 4});
+    auto net = Material::create("net", Color::white().withAlpha(0.8f));
+    net->doubleSided = true;
+    addMesh(*engine, "net", meshes::plane(0.8f, 0.8f, 8, 8), net, {0, 2.6f, 4});
+    objects += 2;
+    for (int i = 0; i < 7; ++i, ++objects)
+        addMesh(*engine, "pole", meshes::cylinder(0.05f, 3), wall,
+                {static_cast<float>(i) - 3, 1.5f, 6});
+    Object& backdrop = engine->createObject("backdrop");
+    backdrop.transform().setPosition({0, 4, 14});
+    auto& sr = backdrop.addComponent<SpriteRenderer>();
+    sr.sprite = Sprite::fromTexture(Texture::create(8, 8, Color::hex(0x204080)));
+    sr.size = {40, 30};
+    ++objects;
+    ASSERT_EQ(objects, 40);
+
+    render(2);
+    const RenderStats& s = renderer->stats();
+    EXPECT_LE(s.drawCalls, 100);
+    // Tiles share two materials and poles one: they go out instanced, far below one call each.
+    EXPECT_LT(s.drawCalls, 20) << "objects that share a mesh and a material are not batched";
+    EXPECT_GE(s.meshRenderers, 30);
+    EXPECT_EQ(s.shadows, 6);
+    EXPECT_EQ(s.sprites, 1);
+}
+
+TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {
+    addCamera({0, 0, -3}, {0, 0, 0});
+    auto tex = Texture::create(2, 2, Color{1, 0, 0});
+    auto mat = Material::create("pic", Color::white());
+    mat->unlit = true;
+    mat->mainTexture = tex;
+    auto mesh = meshes::quad(3, 3);
+    addMesh(*engine, "quad", mesh, mat, {0, 0, 0});
+
+    Bitmap first = render();
+    EXPECT_EQ(renderer->stats().textureUploads, 1);
+    EXPECT_EQ(renderer->stats().meshUploads, 1);
+    EXPECT_GT(first.at(kWidth / 2, kHeight / 2).r, 200);
+
+    render();
+    EXPECT_EQ(renderer->stats().textureUploads, 0) << "an unchanged texture was uploaded again";
+    EXPECT_EQ(renderer->stats().meshUploads, 0);
+
+    for (auto& p : tex->mutablePixels())
+        p = {0, 0, 255, 255};
+    tex->markChanged();
+    for (auto& v : mesh->vertices)
+        v.position = v.position * 0.1f;  // shrink away from the centre pixel...
+    mesh->markChanged();
+    Bitmap second = render();
+    EXPECT_EQ(renderer->stats().textureUploads, 1);
+    EXPECT_EQ(renderer->stats().meshUploads, 1);
+    // ...which the small quad still covers, now blue.
+    Rgba8 c = second.at(kWidth / 2, kHeight / 2);
+    EXPECT_GT(c.b, 200);
+    EXPECT_LT(c.r, 50);
+    Rgba8 edge = second.at(kWidth / 2, kHeight / 2 + kHeight / 4);
+    EXPECT_LT(edge.b, 200) << "the mesh change did not reach the GPU";
+}
+
+TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {
+    addCamera({0, 0, -3}, {0, 0, 0}).background = Color::black();
+    int banner = overlayDrawers(*engine).add([](Painter2D& p) {
+        ScreenSize s = p.size();
+        p.fillRect({0, static_cast<float>(s.height) - 20, static_cast<float>(s.width), 20},
+                   Color{0, 1, 0});
+        TextStyle st;
+        st.size = 28;
+        st.hAlign = HAlign::Center;
+        st.vAlign = VAlign::Middle;
+        st.weight = FontWeight::Bold;
+        p.drawText("AD", {0, 40, static_cast<float>(s.width), 60}, st);
+    });
+    Bitmap img = render();
+    Rgba8 top = img.at(kWidth / 2, kHeight - 10);
+    EXPECT_GT(top.g, 200);
+    EXPECT_LT(top.r, 50);
+    int lit = 0;
+    for (int y = 40; y < 100; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            lit += img.at(x, y).r > 128;
+    EXPECT_GT(lit, 40) << "no text was drawn (fonts: " << renderer->fonts().error() << ")";
+
+    overlayDrawers(*engine).remove(banner);
+    Bitmap after = render();
+    EXPECT_LT(after.at(kWidth / 2, kHeight - 10).g, 50);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The UI canvases through the GL renderer: filled, sliced and overridden images, text,
+// canvas order and masks. The canvases use the test screen as their reference
+// resolution, so UI sizes are screen pixels here.
+#include <gtest/gtest.h>
+
+#include "engine/ui/ui.hpp"
+#include "tests/render/gl_fixture.hpp"
+
+namespace {
+
+using namespace eng;
+using hr::test::colourDistance;
+
+class GlUi : public hr::test::GlSceneTest {
+protected:
+    Canvas& canvas(int order = 0) {
+        Canvas& c = ui::createCanvas(*engine, "Canvas", order);
+        c.setReferenceResolution({static_cast<float>(kWidth), static_cast<float>(kHeight)});
+        return c;
+    }
+    static std::shared_ptr<Sprite> solid(Color c) {
+        return Sprite::fromTexture(Texture::create(4, 4, c));
+    }
+    static bool near(Rgba8 p, Color c) { return colourDistance(p, toRgba8(c)) < 30; }
+};
+
+TEST_F(GlUi, ImagesFillSliceAndOverride) {
+    Canvas& c = canvas();
+    // Half of a red bar, from the left.
+    Image& bar = ui::createImage(c, "bar", {.position = {0, 60}, .size = {100, 20}}, nullptr,
+                                 Color{1, 0, 0});
+    bar.type = ImageType::Filled;
+    bar.setFillAmount(0.5f);
+    // A 32 x 32 panel picture: an 8-pixel green frame round a blue middle, nine-sliced
+    // over 80 x 50.
+    auto panelTex = Texture::create(32, 32, Color{0, 1, 0});
+    for (int y = 8; y < 24; ++y)
+        for (int x = 8; x < 24; ++x)
+            panelTex->setPixel(x, y, {0, 0, 255, 255});
+    panelTex->filter = FilterMode::Point;
+    auto panel = Sprite::fromTexture(panelTex);
+    panel->setBorder({8, 8, 8, 8});
+    Image& sliced = ui::createImage(c, "panel", {.position = {0, -20}, .size = {80, 50}}, panel);
+    sliced.type = ImageType::Sliced;
+    // A red picture overridden by a white one, tinted cyan.
+    Image& over = ui::createImage(c, "locked", {.position = {-30, -70}, .size = {30, 30}},
+                                  solid(Color{1, 0, 0}), Color{0, 1, 1});
+    over.overrideSprite = solid(Color::white());
+
+    Bitmap img = render(2);
+    int cx = kWidth / 2, cy = kHeight / 2;
+    EXPECT_TRUE(near(img.at(cx - 30, cy + 60), Color{1, 0, 0})) << "filled part";
+    EXPECT_TRUE(near(img.at(cx + 30, cy + 60), Color::black())) << "unfilled part";
+    // The panel spans x cx-40..cx+40, y cy-45..cy+5. Its frame keeps 8 pixels at any
+    // size; stretched whole it would be 20 wide.
+    EXPECT_TRUE(near(img.at(cx - 38, cy - 20), Color{0, 1, 0})) << "frame";
+    EXPECT_TRUE(near(img.at(cx - 28, cy - 20), Color{0, 0, 1}))
+        << "middle, 12 px in: sliced, not stretched";
+    EXPECT_TRUE(near(img.at(cx, cy - 43), Color{0, 1, 0})) << "bottom edge";
+    EXPECT_TRUE(near(img.at(cx - 30, cy - 70), Color{0, 1, 1})) << "override sprite, tinted";
+    EXPECT_EQ(renderer->stats().uiGraphics, 3);
+}
+
+TEST_F(GlUi, CanvasOrderMasksAndText) {
+    Canvas& top = canvas(1);
+    Canvas& below = canvas(0);  // created later, but a lower sorting order
+    ui::createImage(below, "green", ui::fill(), nullptr, Color{0, 1, 0});
+    ui::createImage(top, "red", ui::fill(), nullptr, Color{1, 0, 0});
+    RectTransform& viewport =
+        ui::createRect(top, "viewport", {.anchors = {{0, 0}, {0.5f, 1}}, .size = {0, 0}});
+    viewport.object().addComponent<RectMask>();
+    ui::createImage(viewport, "blue",
+                    {.size = {static_cast<float>(kWidth) * 3, static_cast<float>(kHeight) * 3}},
+                    nullptr, Color{0, 0, 1});
+    Text& label =
+        ui::createText(top, "label", {.position = {0, -60}, .size = {100, 50}}, "Hoop", 30);
+    label.color = Color::white();
+    label.fontStyle = FontStyle::Bold;
+
+    Bitmap img = render(2);
+    EXPECT_TRUE(near(img.at(kWidth / 4, kHeight - 10), Color{0, 0, 1})) << "inside the mask";
+    EXPECT_TRUE(near(img.at(kWidth * 3 / 4, kHeight - 10), Color{1, 0, 0}))
+        << "outside the mask: the top canvas";
+    int white = 0;
+    for (int y = kHeight / 2 - 85; y < kHeight / 2 - 35; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            white += img.at(x, y).g > 160 && img.at(x, y).b > 160;
+    EXPECT_GT(white, 60) << "no text (fonts: " << renderer->fonts().error() << ")";
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_FALSE(near(img.at(x, y), Color{0, 1, 0})) << "the lower canvas shows";
+}
+
+}  // namespace
