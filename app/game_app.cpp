@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
 #include <system_error>
 
 #include "engine/audio/audio_system.hpp"
@@ -11,6 +14,9 @@
 #include "engine/io/sqlite_prefs.hpp"
 #include "game/build_info.hpp"
 #include "game/config/table_check.hpp"
+#include "game/gameplay/auto_player.hpp"
+#include "game/gameplay/game_events.hpp"
+#include "game/gameplay/tal_game_controller.hpp"
 #include "game/scenes/scene_list.hpp"
 
 namespace hoop::app {
@@ -31,6 +37,13 @@ std::uint64_t clockSeed() {
 
 // Headless runs stop after this many frames unless told otherwise: one minute of play.
 constexpr int kDefaultHeadlessFrames = 60 * 60;
+// An autoplayed game ends at game over; this only stops a game that never would.
+constexpr int kAutoplayFrameLimit = 60 * 60 * 60;
+
+bool gameIsOver() {
+    TalGameController* g = TalGameController::data;
+    return g && g->gameStatus == GameStatus::Status_Over;
+}
 
 }  // namespace
 
@@ -59,6 +72,32 @@ int runGame(const AppOptions& options) {
     engine.addSystem<eng::PhysicsWorld>();
     engine.addSystem<eng::AudioSystem>(options.headless ? eng::AudioMode::Null : eng::AudioMode::Device);
     registerScenes(engine);
+
+    // What happens in the game, as JSON lines.
+    std::ofstream eventsFile;
+    std::unique_ptr<GameEventLog> events;
+    if (!options.eventsFile.empty()) {
+        if (options.eventsFile != "-") {
+            eventsFile.open(options.eventsFile, std::ios::trunc);
+            if (!eventsFile) {
+                eng::log::errorf("cannot write the events file %s", options.eventsFile.c_str());
+                return 2;
+            }
+        }
+        events = std::make_unique<GameEventLog>(options.eventsFile == "-" ? std::cout : eventsFile);
+        events->install();
+    }
+
+    // The autoplayer swipes through the same input path a finger takes.
+    eng::ScriptedInput scripted;
+    if (options.autoplay) {
+        engine.input().setSource(&scripted);
+        eng::Object& autoObject = engine.createObject("AutoPlayer");
+        auto& player = autoObject.addComponent<AutoPlayer>();
+        player.input = &scripted;
+        player.skill = options.skill;
+        engine.dontDestroyOnLoad(autoObject);
+    }
     std::string first = options.scene.empty() ? engine.sceneNames().front() : options.scene;
     if (!engine.hasScene(first)) {
         eng::log::errorf("no scene named \"%s\"; the scenes are:", first.c_str());
@@ -72,8 +111,12 @@ int runGame(const AppOptions& options) {
 
     if (!options.headless)
         eng::log::info("this build has no window yet: running headless (add --headless to silence this)");
-    int frames = options.frames >= 0 ? options.frames : kDefaultHeadlessFrames;
-    engine.runFrames(frames);
+    if (options.autoplay) {
+        int limit = options.frames >= 0 ? options.frames : kAutoplayFrameLimit;
+        for (int i = 0; i < limit && !engine.quitRequested() && !gameIsOver(); ++i) engine.frame();
+    } else {
+        engine.runFrames(options.frames >= 0 ? options.frames : kDefaultHeadlessFrames);
+    }
     eng::log::infof("ran %llu frames (%.1f s of game time) in scene \"%s\"",
                     static_cast<unsigned long long>(engine.time().frameCount()),
                     static_cast<double>(engine.time().time()), engine.activeSceneName().c_str());

@@ -30,6 +30,12 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
         ->check(CLI::IsMember({"android", "desktop", "ios", "iphone", "linux"}));
     cli.add_option("--scene", out.scene, "start in this scene instead of the first one");
     cli.add_option("--assets", out.assetsDir, "the assets folder (default: found next to the build)");
+    cli.add_flag("--autoplay", out.autoplay,
+                 "the game plays itself with scripted swipes (headless: until game over)");
+    cli.add_option("--skill", out.skill, "how well the autoplayer aims, 0 (wild) to 1 (near perfect)")
+        ->check(CLI::Range(0.0f, 1.0f));
+    cli.add_option("--events", out.eventsFile,
+                   "write what happens in a game as JSON lines to FILE, or - for standard output");
 
     CLI::App* prefs = cli.add_subcommand(
         "prefs", "show or change the saved progress: prefs list | get KEY | set KEY VALUE | reset");

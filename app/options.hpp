@@ -18,6 +18,9 @@ struct AppOptions {
     eng::RuntimePlatform platform = eng::RuntimePlatform::Android;
     std::string scene;      // empty: the first scene of the build
     std::string assetsDir;  // empty: found next to the build
+    bool autoplay = false;  // the game plays itself through scripted touches
+    float skill = 0.7f;     // of the autoplayer, 0..1
+    std::string eventsFile;  // "-": standard output
     // `hooprush prefs ...`
     bool prefsCommand = false;
     std::vector<std::string> prefsArgs;

@@ -15,9 +15,8 @@
 #include "game/ball/tal_ball.hpp"
 #include "game/ball/tal_player_controller.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
-#include "game/layers/tal_count_down_layer.hpp"
-#include "game/layers/tal_pass_layer.hpp"
 #include "game/scenes/court_layout.hpp"
+#include "game/scenes/game_panels.hpp"
 
 namespace hoop {
 
@@ -193,77 +192,6 @@ eng::Camera& buildCamera(Engine& e) {
     return cam;
 }
 
-// ---------------------------------------------------------------- HUD and panels
-
-struct Hud {
-    eng::Text *stage, *target, *score, *time;
-};
-
-Hud buildHud(eng::Canvas& canvas) {
-    auto& bar = ui::createRect(canvas, "HUD", {.anchors = ui::Anchors::stretchWidth(1), .position = {0, -230}, .size = {0, 200}});
-    auto label = [&](const char* name, const char* caption, float x) {
-        auto& group = ui::createRect(bar, name, {.anchors = ui::Anchors::at(x, 0.5f), .size = {240, 190}});
-        ui::createText(group, "Caption", {.anchors = ui::Anchors::top(), .position = {0, -30}, .size = {240, 50}},
-                       caption, 34);
-        return &ui::createText(group, "Value", {.anchors = ui::Anchors::bottom(), .position = {0, 60}, .size = {240, 100}},
-                               "000", 72);
-    };
-    return {label("Stage", "STAGE", 0.125f), label("Target", "TARGET", 0.375f), label("Score", "SCORE", 0.625f),
-            label("Time", "TIME", 0.875f)};
-}
-
-eng::Image& panelBackground(eng::RectTransform& panel, Vec3 parked, eng::Vec2 size) {
-    auto& bg = ui::createImage(panel, "bg", {.size = size}, nullptr, eng::Color::hex(0x1f2a44, 0.96f));
-    bg.transform().setLocalPosition(parked);
-    return bg;
-}
-
-Object& buildCountDownPanel(eng::Canvas& canvas) {
-    auto& panel = ui::createPanel(canvas, names::kCountDownPanel);
-    auto& layer = panel.object().addComponent<TalCountDownLayer>();
-    auto picture = [&](const char* name, const char* word) -> eng::Image& {
-        auto& img = ui::createImage(panel, name, {.size = {640, 260}}, nullptr, eng::Color::white());
-        img.raycastTarget = false;
-        ui::createText(img, "Word", ui::fill(), word, 150);
-        img.ownMaterial();  // each picture fades its own material
-        return img;
-    };
-    layer.readyImg = &picture("ReadyImg", "READY");
-    layer.goImg = &picture("GoImg", "GO!");
-    panel.object().setActive(false);
-    return panel.object();
-}
-
-Object& buildPassPanel(eng::Canvas& canvas, TalGameController& controller) {
-    auto& panel = ui::createPanel(canvas, names::kPassPanel);
-    auto& layer = panel.object().addComponent<TalPassLayer>();
-    auto& bg = panelBackground(panel, TalPassLayer::kParkedPosition, {900, 1000});
-    ui::createText(bg, "Title", {.anchors = ui::Anchors::top(), .position = {0, -110}, .size = {800, 120}}, "STAGE CLEAR!", 84);
-    auto row = [&](const char* caption, float y) {
-        ui::createText(bg, caption, {.position = {-170, y}, .size = {420, 90}}, caption, 48, eng::TextAnchor::MiddleLeft);
-        return &ui::createText(bg, std::string(caption) + " Value", {.position = {230, y}, .size = {320, 90}}, "0", 60,
-                               eng::TextAnchor::MiddleRight);
-    };
-    layer.scoreText = row("Score", 170);
-    layer.rewardText = row("Coins", 50);
-    layer.targetText = row("Next target", -70);
-    auto& next = ui::createButton(bg, "Continue", {.anchors = ui::Anchors::bottom(), .position = {0, 150}, .size = {520, 150}},
-                                  nullptr, "CONTINUE");
-    next.onClick.add([&controller] { controller.LevelUp(); });
-    layer.bg = &bg;
-    panel.object().setActive(false);
-    return panel.object();
-}
-
-// The relive offer and the game-over panel get their behaviour with the adverts work.
-Object& buildPlaceholderPanel(eng::Canvas& canvas, const char* name, float parkedY, const char* title) {
-    auto& panel = ui::createPanel(canvas, name);
-    auto& bg = panelBackground(panel, {0, parkedY, 0}, {900, 1100});
-    ui::createText(bg, "Title", {.anchors = ui::Anchors::top(), .position = {0, -110}, .size = {800, 120}}, title, 84);
-    panel.object().setActive(false);
-    return panel.object();
-}
-
 }  // namespace
 
 void buildGameScene(Engine& e) {
@@ -300,8 +228,7 @@ void buildGameScene(Engine& e) {
     controller.timeText = hud.time;
     controller.countDownLayer = &buildCountDownPanel(canvas);
     controller.passLayer = &buildPassPanel(canvas, controller);
-    controller.reliveLayer = &buildPlaceholderPanel(canvas, names::kRelivePanel, 640, "EXTRA TIME?");
-    controller.overLayer = &buildPlaceholderPanel(canvas, names::kOverPanel, 834, "GAME OVER");
+    buildEndOfGamePanels(canvas, controller);
     controller.groundImage = court.floor;
     controller.gameBackground = &backdrop;
 }

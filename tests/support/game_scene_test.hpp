@@ -11,6 +11,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/camera.hpp"
+#include "game/ball/swipe_gesture.hpp"
 #include "game/ball/tal_ball.hpp"
 #include "game/ball/tal_player_controller.hpp"
 #include "game/config/tal_game_config.hpp"
@@ -52,30 +53,10 @@ protected:
         eng::Vec3 s = camera().worldToScreenPoint(world);
         return {s.x, s.y};
     }
-    // Where the swipe control sees the finger: its plane at `depth` from the camera.
-    eng::Vec3 planePoint(eng::Vec2 screen) {
-        return camera().screenToWorldPoint({screen.x, screen.y, swipe().depth});
-    }
-    // The screen point whose plane point has world x and y (the plane point is affine in
-    // the screen point, so three samples give the map).
-    eng::Vec2 screenForPlane(float x, float y) {
-        eng::Vec3 p0 = planePoint({0, 0}), px = planePoint({1, 0}), py = planePoint({0, 1});
-        float a = px.x - p0.x, b = py.x - p0.x, c = px.y - p0.y, d = py.y - p0.y;
-        float det = a * d - b * c;
-        float rx = x - p0.x, ry = y - p0.y;
-        return {(rx * d - b * ry) / det, (a * ry - c * rx) / det};
-    }
-    // A swipe as a finger makes it: down on the ball, straight up past the pick band,
-    // then to the release point `dy` above and `dx` beside where the ball is held. The
-    // throw's impulse is then (dx, 7.5 + 1.7 * min(dy, 1), speedZ).
+    // A swipe as a finger makes it (see hoop::SwipeGesture): the throw's impulse is
+    // (dx, 7.5 + 1.7 * min(dy, 1), speedZ).
     void flick(const eng::Object& ball, float dy, float dx = 0, int frames = 8) {
-        eng::Vec2 down = screenPoint(ball.transform().position());
-        float heldX = planePoint(down).x;
-        float pick = swipe().selectBallPosY;
-        input.press(down)
-            .moveTo(screenForPlane(heldX, pick + std::max(dy, 0.35f)), frames / 2)
-            .moveTo(screenForPlane(heldX + dx, pick + dy), frames - frames / 2)
-            .release();
+        hoop::SwipeGesture(camera(), swipe()).queue(input, ball, dy, dx, frames);
     }
     // Runs until the countdown has handed over to play.
     void waitForPlay() {

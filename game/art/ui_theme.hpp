@@ -1,0 +1,50 @@
+#pragma once
+// The look of the game's interface, in one place: the sprites and colours every panel,
+// button and label is built with, and the type scale. Scene builders ask for these
+// instead of choosing colours themselves, so the whole interface restyles together.
+// The sprites are generated once per engine (crisp at the 1080 x 1920 reference).
+#include <memory>
+
+#include "engine/core/color.hpp"
+#include "engine/io/resources.hpp"
+#include "engine/render/sprite.hpp"
+
+namespace eng {
+class Engine;
+}
+
+namespace hoop::art {
+
+struct TypeScale {
+    int title = 84;    // panel titles
+    int hudValue = 72;  // the HUD's numbers
+    int body = 48;      // panel rows
+    int caption = 34;   // small labels
+    int button = 54;
+    int huge = 150;     // READY / GO
+};
+
+struct UiTheme : eng::Resource {
+    std::shared_ptr<eng::Sprite> panel;          // nine-sliced panel background
+    std::shared_ptr<eng::Sprite> button;         // nine-sliced, the main action
+    std::shared_ptr<eng::Sprite> buttonSecondary;
+    std::shared_ptr<eng::Sprite> hudFrame;       // behind each HUD figure
+    std::shared_ptr<eng::Sprite> barBackground;  // a progress bar's track
+    std::shared_ptr<eng::Sprite> barFill;        // its filled part (a filled image)
+    std::shared_ptr<eng::Sprite> ready;          // the countdown's pictures
+    std::shared_ptr<eng::Sprite> go;
+    std::shared_ptr<eng::Sprite> iconPause, iconPlay, iconMusic, iconEffects, iconCoin, iconVideo, iconHome,
+        iconReplay, iconClose, iconRecord;
+    eng::Color panelTint = eng::Color::hex(0x1f2a44, 0.96f);
+    eng::Color text = eng::Color::hex(0xffffff);
+    eng::Color textDim = eng::Color::hex(0xb8c4dd);
+    eng::Color accent = eng::Color::hex(0xffb627);
+    eng::Color buttonText = eng::Color::hex(0x2a1a00);
+    eng::Color dimmer = eng::Color(0.02f, 0.03f, 0.08f, 0.55f);  // full-screen shade behind a panel
+    TypeScale type;
+};
+
+// The theme of this engine's game: a resource ("_UI/Theme") made on first use.
+const UiTheme& uiTheme(eng::Engine& engine);
+
+}  // namespace hoop::art
