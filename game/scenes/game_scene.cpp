@@ -12,6 +12,7 @@
 #include "engine/render/renderers.hpp"
 #include "engine/ui/ui_builder.hpp"
 #include "game/ads/game_sdk_manager.hpp"
+#include "game/art/scene_art.hpp"
 #include "game/ball/tal_ball.hpp"
 #include "game/ball/tal_player_controller.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
@@ -43,6 +44,7 @@ Object& box(Engine& e, std::string name, Object* parent, Vec3 localPos, Vec3 siz
 
 struct Court {
     Object* floor = nullptr;
+    std::vector<Object*> walls;
 };
 
 Court buildCourt(Engine& e) {
@@ -68,13 +70,15 @@ Court buildCourt(Engine& e) {
     Object& front = box(e, "wall_front", nullptr, {0, wallMidY, kFrontWallZ - t / 2},
                         {2 * kCourtHalfWidth + 2 * t, wallHeight, t});
     front.getComponent<eng::BoxCollider>()->setMaterial({0.0f, 0.8f});  // padded: balls stop there
-    box(e, "wall_left", nullptr, {-kCourtHalfWidth - t / 2, wallMidY, (kFrontWallZ + kCourtBackZ) / 2},
-        {t, wallHeight, length + 2 * t});
-    box(e, "wall_right", nullptr, {kCourtHalfWidth + t / 2, wallMidY, (kFrontWallZ + kCourtBackZ) / 2},
-        {t, wallHeight, length + 2 * t});
-    box(e, "wall_top", nullptr, {0, wallMidY, kCourtBackZ + t / 2}, {2 * kCourtHalfWidth + 2 * t, wallHeight, t});
-    box(e, "ceiling", nullptr, {0, kCeilingY + t / 2, (kFrontWallZ + kCourtBackZ) / 2},
-        {2 * kCourtHalfWidth + 2 * t, t, length + 2 * t});
+    court.walls.push_back(&front);
+    court.walls.push_back(&box(e, "wall_left", nullptr, {-kCourtHalfWidth - t / 2, wallMidY, (kFrontWallZ + kCourtBackZ) / 2},
+        {t, wallHeight, length + 2 * t}));
+    court.walls.push_back(&box(e, "wall_right", nullptr, {kCourtHalfWidth + t / 2, wallMidY, (kFrontWallZ + kCourtBackZ) / 2},
+        {t, wallHeight, length + 2 * t}));
+    court.walls.push_back(&box(e, "wall_top", nullptr, {0, wallMidY, kCourtBackZ + t / 2},
+                               {2 * kCourtHalfWidth + 2 * t, wallHeight, t}));
+    court.walls.push_back(&box(e, "ceiling", nullptr, {0, kCeilingY + t / 2, (kFrontWallZ + kCourtBackZ) / 2},
+                               {2 * kCourtHalfWidth + 2 * t, t, length + 2 * t}));
 
     // The court's volume, and the places a ball can only reach by leaving it.
     box(e, "PlayZone", nullptr, {0, (kFloorFrontY + kCeilingY) / 2, (kFrontWallZ + kCourtBackZ) / 2},
@@ -89,6 +93,9 @@ Court buildCourt(Engine& e) {
 
 struct Basket {
     Object* root = nullptr;
+    Object* ring = nullptr;
+    Object* board = nullptr;
+    Object* pole = nullptr;
     eng::Cloth* net = nullptr;
 };
 
@@ -106,11 +113,13 @@ Basket buildBasket(Engine& e) {
     torus.setTubeRadius(kRingTube);
     torus.setSegments(24);
     torus.setMaterial({0.45f, 0.4f});
+    b.ring = &ring;
 
     const float boardZ = kRingRadius + kRingTube + kBoardGap + kBoardThickness / 2;
     const float boardY = -kBoardBelowRing + kBoardHeight / 2;
     Object& board = box(e, "Board", &basket, {0, boardY, boardZ}, {kBoardWidth, kBoardHeight, kBoardThickness}, "board");
     board.getComponent<eng::BoxCollider>()->setMaterial({0.55f, 0.4f});
+    b.board = &board;
     // The bracket holding the ring to the board.
     box(e, "Bracket", &basket, {0, -0.02f, kRingRadius + kRingTube + kBoardGap / 2}, {0.12f, 0.04f, kBoardGap + 0.02f}, "ring");
 
@@ -125,6 +134,7 @@ Basket buildBasket(Engine& e) {
     pc.setRadius(0.09f);
     pc.setHeight(poleTop - poleBottom);
     pc.setMaterial({0.4f, 0.4f});
+    b.pole = &pole;
     box(e, "PoleArm", &basket, {0, poleTop - 0.05f, (boardZ + poleZ) / 2}, {0.1f, 0.1f, poleZ - boardZ}, "pole");
 
     // The net: a cloth hanging from the ring, which the rack's balls push around, and a
@@ -174,6 +184,7 @@ eng::Prefab ballTemplate() {
         ball.addComponent<eng::AudioSource>();
         auto& tal = ball.addComponent<TalBall>();
         tal.clear = true;  // a first clean basket is worth 3
+        art::dressBall(ball, kBallRadius);
         return ball;
     });
 }
@@ -231,6 +242,18 @@ void buildGameScene(Engine& e) {
     buildEndOfGamePanels(canvas, controller);
     controller.groundImage = court.floor;
     controller.gameBackground = &backdrop;
+
+    art::GameSceneParts parts;
+    parts.floor = court.floor;
+    parts.walls = court.walls;
+    parts.basket = basket.root;
+    parts.ring = basket.ring;
+    parts.board = basket.board;
+    parts.pole = basket.pole;
+    parts.net = basket.net ? &basket.net->object() : nullptr;
+    parts.backdrop = &backdrop;
+    parts.camera = &camera.object();
+    art::dressGameScene(e, parts);
 }
 
 }  // namespace hoop

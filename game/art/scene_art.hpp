@@ -1,0 +1,33 @@
+#pragma once
+// Dresses the scenes' objects: meshes, materials, the light, the backdrop's placement.
+// The scene builders make the objects and their physics; these give them their looks,
+// so the two can change independently.
+#include <vector>
+
+namespace eng {
+class Engine;
+class Object;
+}  // namespace eng
+
+namespace hoop::art {
+
+// The game scene's objects that have a look. Any pointer may be null.
+struct GameSceneParts {
+    eng::Object* floor = nullptr;  // the ramp; its MeshRenderer takes the two ground materials
+    std::vector<eng::Object*> walls;  // wall_front, wall_left, wall_right, wall_top, ceiling
+    eng::Object* basket = nullptr;    // the sliding basket (origin: the ring's centre)
+    eng::Object* ring = nullptr;
+    eng::Object* board = nullptr;
+    eng::Object* pole = nullptr;
+    eng::Object* net = nullptr;       // carries the cloth (its mesh) and a MeshRenderer
+    eng::Object* backdrop = nullptr;  // a SpriteRenderer; its sprite follows the ball in use
+    eng::Object* camera = nullptr;
+};
+
+// Adds meshes, materials and the light to the game scene (called at the end of its build).
+void dressGameScene(eng::Engine& engine, const GameSceneParts& parts);
+// Gives a ball of this radius its mesh (its material is the ball in use, set when the
+// ball starts).
+void dressBall(eng::Object& ball, float radius);
+
+}  // namespace hoop::art
