@@ -6,12 +6,14 @@
 #include <iostream>
 #include <memory>
 #include <system_error>
+#include <thread>
 
+#include "app/window_run.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "engine/io/sqlite_prefs.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "game/build_info.hpp"
 #include "game/config/table_check.hpp"
 #include "game/gameplay/auto_player.hpp"
@@ -45,6 +47,28 @@ bool gameIsOver() {
     return g && g->gameStatus == GameStatus::Status_Over;
 }
 
+// A full-screen advert holds the game (the ads setup answers this); until then nothing does.
+bool gameHeldByAdvert() {
+    return false;
+}
+
+// Headless: frames on the fixed clock, as fast as they run. An autoplayed game ends at
+// game over; a plain run after --frames (default: one minute of play).
+void runHeadlessLoop(eng::Engine& engine, const AppOptions& options) {
+    const int limit = options.frames >= 0
+                          ? options.frames
+                          : (options.autoplay ? kAutoplayFrameLimit : kDefaultHeadlessFrames);
+    for (int i = 0; i < limit && !engine.quitRequested() && !(options.autoplay && gameIsOver());) {
+        if (gameHeldByAdvert()) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(1));  // the advert closes on its own thread
+            continue;
+        }
+        engine.frame();
+        ++i;
+    }
+}
+
 }  // namespace
 
 int runGame(const AppOptions& options) {
@@ -54,6 +78,17 @@ int runGame(const AppOptions& options) {
     if (!eng::log::openFile((dataDir / "hooprush.log").string()))
         eng::log::warningf("cannot write the log file in %s; logging to standard error only",
                            dataDir.string().c_str());
+
+    // The window comes first: the engine (and its renderer's GL objects) must go before it.
+    std::unique_ptr<eng::GameWindow> window;
+    if (!options.headless || !options.screenshot.empty()) {
+        std::string error;
+        window = openGameWindow(options, error);
+        if (!window) {
+            std::cerr << noWindowAdvice(error);
+            return kExitNoDisplay;
+        }
+    }
 
     eng::EngineConfig config;
     config.assetsDir = findAssets(options);
@@ -70,7 +105,9 @@ int runGame(const AppOptions& options) {
 
     // Headless runs make no sound and open no device.
     engine.addSystem<eng::PhysicsWorld>();
-    engine.addSystem<eng::AudioSystem>(options.headless ? eng::AudioMode::Null : eng::AudioMode::Device);
+    const bool quiet = options.headless || !options.screenshot.empty();
+    engine.addSystem<eng::AudioSystem>(quiet ? eng::AudioMode::Null : eng::AudioMode::Device);
+    if (window && !attachWindow(engine, *window, options)) return kExitNoDisplay;
     registerScenes(engine);
 
     // What happens in the game, as JSON lines.
@@ -90,8 +127,14 @@ int runGame(const AppOptions& options) {
 
     // The autoplayer swipes through the same input path a finger takes.
     eng::ScriptedInput scripted;
+    std::unique_ptr<WindowedScript> windowedScript;
     if (options.autoplay) {
-        engine.input().setSource(&scripted);
+        if (window && options.screenshot.empty()) {
+            windowedScript = std::make_unique<WindowedScript>(window->input(), scripted);
+            engine.input().setSource(windowedScript.get());
+        } else {
+            engine.input().setSource(&scripted);
+        }
         eng::Object& autoObject = engine.createObject("AutoPlayer");
         auto& player = autoObject.addComponent<AutoPlayer>();
         player.input = &scripted;
@@ -101,22 +144,20 @@ int runGame(const AppOptions& options) {
     std::string first = options.scene.empty() ? engine.sceneNames().front() : options.scene;
     if (!engine.hasScene(first)) {
         eng::log::errorf("no scene named \"%s\"; the scenes are:", first.c_str());
-        for (const auto& n : engine.sceneNames()) eng::log::errorf("  %s", n.c_str());
+        for (const auto& n : engine.sceneNames())
+            eng::log::errorf("  %s", n.c_str());
         return 2;
     }
-    eng::log::infof("%s %s: seed %llu, platform %s, saved progress in %s", gameTitle(), gameVersion(),
-                    static_cast<unsigned long long>(config.seed), eng::platformName(config.platform),
-                    engine.prefs().location().c_str());
+    eng::log::infof("%s %s: seed %llu, platform %s, saved progress in %s", gameTitle(),
+                    gameVersion(), static_cast<unsigned long long>(config.seed),
+                    eng::platformName(config.platform), engine.prefs().location().c_str());
     engine.loadSceneNow(first);
 
-    if (!options.headless)
-        eng::log::info("this build has no window yet: running headless (add --headless to silence this)");
-    if (options.autoplay) {
-        int limit = options.frames >= 0 ? options.frames : kAutoplayFrameLimit;
-        for (int i = 0; i < limit && !engine.quitRequested() && !gameIsOver(); ++i) engine.frame();
-    } else {
-        engine.runFrames(options.frames >= 0 ? options.frames : kDefaultHeadlessFrames);
-    }
+    if (!options.screenshot.empty()) return writeScreenshot(engine, *window, options);
+    if (window)
+        runWindowedLoop(engine, *window, options, options.frames, gameHeldByAdvert, nullptr);
+    else
+        runHeadlessLoop(engine, options);
     eng::log::infof("ran %llu frames (%.1f s of game time) in scene \"%s\"",
                     static_cast<unsigned long long>(engine.time().frameCount()),
                     static_cast<double>(engine.time().time()), engine.activeSceneName().c_str());

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     int rc = hoop::app::parseOptions(argc, argv, options, std::cout, std::cerr);
     if (rc >= 0) return rc;
     if (options.prefsCommand) {
-        auto dir = options.dataDir.empty() ? eng::defaultDataDir() : std::filesystem::path(options.dataDir);
+        auto dir = options.dataDir.empty() ? eng::defaultDataDir()
+                                           : std::filesystem::path(options.dataDir);
         auto store = eng::openPrefStore(dir);
         return hr::runPrefsCommand(*store, options.prefsArgs, std::cout, std::cerr);
     }

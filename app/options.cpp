@@ -1,12 +1,36 @@
 #include "app/options.hpp"
 
-#include <CLI/CLI.hpp>
-
 #include <ostream>
+#include <string_view>
+
+#include <CLI/CLI.hpp>
 
 #include "game/build_info.hpp"
 
 namespace hoop::app {
+
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+    constexpr int kMin = 64, kMax = 8192;
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 == text.size()) return false;
+    auto number = [](std::string_view digits, int& out) {
+        if (digits.empty() || digits.size() > 5) return false;
+        int v = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        out = v;
+        return true;
+    };
+    int w = 0, h = 0;
+    std::string_view sv(text);
+    if (!number(sv.substr(0, x), w) || !number(sv.substr(x + 1), h)) return false;
+    if (w < kMin || w > kMax || h < kMin || h > kMax) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostream& os,
                  std::ostream& es) {
@@ -21,21 +45,42 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
     cli.add_option("--frames", out.frames, "run this many frames, then quit")
         ->check(CLI::NonNegativeNumber);
     std::uint64_t seed = 0;
-    auto* seedOpt = cli.add_option("--seed", seed, "seed of the random numbers (default: from the clock)");
+    auto* seedOpt =
+        cli.add_option("--seed", seed, "seed of the random numbers (default: from the clock)");
     cli.add_option("--data-dir", out.dataDir,
                    "folder of the saved progress and the log (default: $XDG_DATA_HOME/hoop-rush)");
     std::string platform = "android";
-    cli.add_option("--platform", platform,
-                   "platform to emulate: android (default: the back key acts as on a phone) or desktop")
+    cli.add_option(
+           "--platform", platform,
+           "platform to emulate: android (default: the back key acts as on a phone) or desktop")
         ->check(CLI::IsMember({"android", "desktop", "ios", "iphone", "linux"}));
     cli.add_option("--scene", out.scene, "start in this scene instead of the first one");
-    cli.add_option("--assets", out.assetsDir, "the assets folder (default: found next to the build)");
+    cli.add_option("--assets", out.assetsDir,
+                   "the assets folder (default: found next to the build)");
     cli.add_flag("--autoplay", out.autoplay,
                  "the game plays itself with scripted swipes (headless: until game over)");
-    cli.add_option("--skill", out.skill, "how well the autoplayer aims, 0 (wild) to 1 (near perfect)")
+    cli.add_option("--skill", out.skill,
+                   "how well the autoplayer aims, 0 (wild) to 1 (near perfect)")
         ->check(CLI::Range(0.0f, 1.0f));
     cli.add_option("--events", out.eventsFile,
                    "write what happens in a game as JSON lines to FILE, or - for standard output");
+
+    std::string size;
+    cli.add_option("--size", size, "window size in screen points, WxH (default 540x960)")
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                int w, h;
+                return parseWindowSize(v, w, h) ? std::string()
+                                                : "expected WxH, each 64..8192, e.g. 540x960";
+            },
+            "WxH"));
+    bool noVsync = false;
+    cli.add_flag("--no-vsync", noVsync,
+                 "do not wait for the display between frames (for measuring)");
+    cli.add_option(
+        "--screenshot", out.screenshot,
+        "render --frames frames (default 120) in a hidden window, write the last one to this PNG, "
+        "and quit; needs no X server (SDL_VIDEODRIVER=offscreen is used when there is none)");
 
     CLI::App* prefs = cli.add_subcommand(
         "prefs", "show or change the saved progress: prefs list | get KEY | set KEY VALUE | reset");
@@ -54,10 +99,13 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
         os << gameTitle() << " " << gameVersion() << "\n";
         return 0;
     } catch (const CLI::ParseError& e) {
-        es << "hooprush: " << e.what() << "\n" << "Run 'hooprush --help' for the options.\n";
+        es << "hooprush: " << e.what() << "\n"
+           << "Run 'hooprush --help' for the options.\n";
         return 2;
     }
     if (seedOpt->count()) out.seed = seed;
+    if (!size.empty()) parseWindowSize(size, out.windowWidth, out.windowHeight);
+    out.vsync = !noVsync;
     eng::parsePlatform(platform, out.platform);
     out.prefsCommand = prefs->parsed();
     return -1;

@@ -16,15 +16,27 @@ struct AppOptions {
     std::optional<std::uint64_t> seed;
     std::string dataDir;  // empty: $XDG_DATA_HOME/hoop-rush
     eng::RuntimePlatform platform = eng::RuntimePlatform::Android;
-    std::string scene;      // empty: the first scene of the build
-    std::string assetsDir;  // empty: found next to the build
-    bool autoplay = false;  // the game plays itself through scripted touches
-    float skill = 0.7f;     // of the autoplayer, 0..1
+    std::string scene;       // empty: the first scene of the build
+    std::string assetsDir;   // empty: found next to the build
+    bool autoplay = false;   // the game plays itself through scripted touches
+    float skill = 0.7f;      // of the autoplayer, 0..1
     std::string eventsFile;  // "-": standard output
+    // The window (ignored headless).
+    int windowWidth = 540;  // screen points, portrait like a phone
+    int windowHeight = 960;
+    bool vsync = true;       // --no-vsync: unpaced frames, for measuring
+    std::string screenshot;  // a PNG of the last of --frames frames, then quit
     // `hooprush prefs ...`
     bool prefsCommand = false;
     std::vector<std::string> prefsArgs;
 };
+
+// The exit code of a windowed run that found no display (scripts/play then plays the
+// headless demo instead).
+inline constexpr int kExitNoDisplay = 3;
+
+// Parses "WxH" (each 64..8192); false for anything else.
+bool parseWindowSize(const std::string& text, int& width, int& height);
 
 // Parses argv. Returns -1 when the game should go on, otherwise the exit code to end
 // with: 0 after --help / --version, 2 after a bad argument (with a clear message on err).

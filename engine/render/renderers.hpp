@@ -22,6 +22,9 @@ public:
     // Whether other objects' blob shadows may land on this one's top (turn it off for
     // things that are not solid underneath: the ring, the net).
     bool receiveBlobShadows = true;
+    // Shadows land on the top face of its mesh as it is turned (a sloping ramp), instead
+    // of on the flat top of its world bounds.
+    bool blobShadowsFollowTilt = false;
     int sortingOrder = 0;  // among transparent objects: higher draws later
 
     const std::shared_ptr<Material>& material() const;

@@ -146,4 +146,37 @@ inline constexpr Color kBlossomHill = Color::hex(0x8FB27A);
 inline constexpr Color kAuroraGreen = Color::hex(0x3BE0A0);
 inline constexpr Color kAuroraRose = Color::hex(0xE0406A);
 
+// ---- the court's fixtures (the same on every court)
+inline constexpr Color kRingOrange = Color::hex(0xFF5A1F);  // ring, bracket, the board's square
+inline constexpr Color kBoardWhite = Color::hex(0xFBFCFE);
+inline constexpr Color kBoardShade = Color::hex(0xDCE3EE);  // the board's face at its lower edge
+inline constexpr Color kBoardFrame = Color::hex(0x1B2440);  // board frame, pole and arm
+inline constexpr Color kNetWhite = Color::hex(0xF7F8FB);
+inline constexpr Color kNetShade = Color::hex(0xD5DAE3);   // the cords between the knots
+inline constexpr Color kCageMetal = Color::hex(0x39425A);  // rails and posts of the side panels
+inline constexpr Color kGlass = Color::hex(0xD8ECFF);      // the clear side panels (see-through)
+inline constexpr Color kPadStripe = Color::hex(0xF4F6FA);  // white band along the pads
+inline constexpr Color kSunLight = Color::hex(0xFFF3E2);   // the scene's light, a warm white
+inline constexpr Color kAmbient = Color::hex(0x5C6680);    // the cool fill of the shadowed sides
+
+// ---- the interface (panels, buttons, HUD, icons)
+inline constexpr Color kUiNavy = Color::hex(0x1E2A4D);        // panel body
+inline constexpr Color kUiNavyDeep = Color::hex(0x121A33);    // panel lower edge, HUD frames
+inline constexpr Color kUiRim = Color::hex(0x4F6BC2);         // panel border
+inline constexpr Color kUiHighlight = Color::hex(0x8FA8F0);   // the border's lit top edge
+inline constexpr Color kUiOrange = Color::hex(0xFF9A1F);      // main button, top
+inline constexpr Color kUiOrangeDeep = Color::hex(0xE0521A);  // main button, bottom and lip
+inline constexpr Color kUiYellow = Color::hex(0xFFD23F);      // accents, titles, READY
+inline constexpr Color kUiTeal = Color::hex(0x27C3B0);        // secondary button, top
+inline constexpr Color kUiTealDeep = Color::hex(0x12806F);    // secondary button, bottom
+inline constexpr Color kUiInk = Color::hex(0x2A1A00);         // text on the orange button
+inline constexpr Color kUiText = Color::hex(0xFFFFFF);
+inline constexpr Color kUiTextDim = Color::hex(0xAFC0E8);
+inline constexpr Color kUiGreen = Color::hex(0x5BE36B);  // GO, the filled bar
+inline constexpr Color kUiGreenDeep = Color::hex(0x1E9E4A);
+inline constexpr Color kUiOutline = Color::hex(0x0D1226);  // outline of READY and GO
+inline constexpr Color kCoinGold = Color::hex(0xFFC531);
+inline constexpr Color kCoinDeep = Color::hex(0xC7801A);
+inline constexpr Color kMedalRibbon = Color::hex(0xE5334B);
+
 }  // namespace hoop::art::palette

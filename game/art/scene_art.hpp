@@ -13,7 +13,7 @@ namespace hoop::art {
 
 // The game scene's objects that have a look. Any pointer may be null.
 struct GameSceneParts {
-    eng::Object* floor = nullptr;  // the ramp; its MeshRenderer takes the two ground materials
+    eng::Object* floor = nullptr;     // the ramp; its MeshRenderer takes the two ground materials
     std::vector<eng::Object*> walls;  // wall_front, wall_left, wall_right, wall_top, ceiling
     eng::Object* basket = nullptr;    // the sliding basket (origin: the ring's centre)
     eng::Object* ring = nullptr;

@@ -16,25 +16,25 @@ class Engine;
 namespace hoop::art {
 
 struct TypeScale {
-    int title = 84;    // panel titles
+    int title = 84;     // panel titles
     int hudValue = 72;  // the HUD's numbers
     int body = 48;      // panel rows
     int caption = 34;   // small labels
     int button = 54;
-    int huge = 150;     // READY / GO
+    int huge = 150;  // READY / GO
 };
 
 struct UiTheme : eng::Resource {
-    std::shared_ptr<eng::Sprite> panel;          // nine-sliced panel background
-    std::shared_ptr<eng::Sprite> button;         // nine-sliced, the main action
+    std::shared_ptr<eng::Sprite> panel;   // nine-sliced panel background
+    std::shared_ptr<eng::Sprite> button;  // nine-sliced, the main action
     std::shared_ptr<eng::Sprite> buttonSecondary;
     std::shared_ptr<eng::Sprite> hudFrame;       // behind each HUD figure
     std::shared_ptr<eng::Sprite> barBackground;  // a progress bar's track
     std::shared_ptr<eng::Sprite> barFill;        // its filled part (a filled image)
     std::shared_ptr<eng::Sprite> ready;          // the countdown's pictures
     std::shared_ptr<eng::Sprite> go;
-    std::shared_ptr<eng::Sprite> iconPause, iconPlay, iconMusic, iconEffects, iconCoin, iconVideo, iconHome,
-        iconReplay, iconClose, iconRecord;
+    std::shared_ptr<eng::Sprite> iconPause, iconPlay, iconMusic, iconEffects, iconCoin, iconVideo,
+        iconHome, iconReplay, iconClose, iconRecord;
     eng::Color panelTint = eng::Color::hex(0x1f2a44, 0.96f);
     eng::Color text = eng::Color::hex(0xffffff);
     eng::Color textDim = eng::Color::hex(0xb8c4dd);

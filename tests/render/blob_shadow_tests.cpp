@@ -1,4 +1,5 @@
 // Where a blob shadow lands and how it fades.
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ namespace {
 using namespace eng;
 using gl::BlobShadowSettings;
 using gl::placeBlobShadow;
+using gl::ShadowReceiver;
 
 Bounds ballAt(Vec3 c, float r = 0.25f) {
     return {c - Vec3{r, r, r}, c + Vec3{r, r, r}};
@@ -30,11 +32,11 @@ TEST_P(BlobShadowPlacement, LandsOnTheHighestThingUnderneath) {
     s.floorHeight = 0;
     // [0] the ball itself, [1] a crate 1 high at x -1..1, z 0..2, [2] a shelf above the
     // crate at y 3, [3] a wall far to the side.
-    std::vector<Bounds> receivers{ballAt(c.ball),
-                                  {{-1, 0, 0}, {1, 1, 2}},
-                                  {{-1, 2.9f, 0}, {1, 3, 2}},
-                                  {{5, 0, -10}, {6, 4, 10}}};
-    gl::BlobShadow out = placeBlobShadow(receivers[0], 0.3f, receivers, 0, s);
+    std::vector<ShadowReceiver> receivers{ShadowReceiver::top(ballAt(c.ball)),
+                                          ShadowReceiver::top({{-1, 0, 0}, {1, 1, 2}}),
+                                          ShadowReceiver::top({{-1, 2.9f, 0}, {1, 3, 2}}),
+                                          ShadowReceiver::top({{5, 0, -10}, {6, 4, 10}})};
+    gl::BlobShadow out = placeBlobShadow(ballAt(c.ball), 0.3f, receivers, 0, s);
     EXPECT_EQ(out.alpha > 0, c.drawn);
     if (c.drawn) {
         EXPECT_NEAR(out.centre.y, c.expectedY + s.lift, 1e-5f);
@@ -55,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BlobShadow, WidensAndFadesWithHeight) {
     BlobShadowSettings s;
-    std::vector<Bounds> none;
+    std::vector<ShadowReceiver> none;
     gl::BlobShadow resting = placeBlobShadow(ballAt({0, 0.25f, 0}), 0.3f, none, 0, s);
     gl::BlobShadow flying = placeBlobShadow(ballAt({0, 2.25f, 0}), 0.3f, none, 0, s);
     gl::BlobShadow gone = placeBlobShadow(ballAt({0, s.fadeHeight + 1, 0}), 0.3f, none, 0, s);
@@ -66,9 +68,41 @@ TEST(BlobShadow, WidensAndFadesWithHeight) {
     EXPECT_EQ(gone.alpha, 0);
 }
 
+// A ramp (a slab turned 12 degrees about x, rising toward +z): the shadow of a ball
+// resting on it lies on the slope, not on the top of the ramp's world bounds (which is
+// above the ball at the low end) nor on the floor far below.
+TEST(BlobShadow, LiesOnATiltedReceiversTopFace) {
+    BlobShadowSettings s;
+    s.floorHeight = -10;
+    const float slope = 12;
+    Bounds local{{-2, -0.25f, -3}, {2, 0.25f, 3}};
+    Mat4 model = Mat4::trs({0, 1, 0}, Quat::euler(-slope, 0, 0), {1, 1, 1});
+    Bounds world = gl::transformBounds(local, model);
+    std::vector<ShadowReceiver> receivers{ShadowReceiver::tiltedTop(local, model, world)};
+    ASSERT_GT(receivers[0].normal.y, 0.9f);
+
+    const float rise = std::tan(slope * kDeg2Rad);
+    for (float z : {-2.0f, 0.0f, 2.0f}) {
+        // The top face's height at z, and a ball of radius 0.25 touching it.
+        float surface = 1 + 0.25f / std::cos(slope * kDeg2Rad) + z * rise;
+        Bounds ball = ballAt({0, surface + 0.25f / std::cos(slope * kDeg2Rad), z});
+        gl::BlobShadow out = placeBlobShadow(ball, 0.3f, receivers, receivers.size(), s);
+        ASSERT_GT(out.alpha, 0) << z;
+        EXPECT_NEAR(out.centre.y, surface + s.lift, 1e-3f) << z;
+        EXPECT_NEAR(out.alpha, s.alpha, 0.01f) << "resting: at full strength, z " << z;
+        // The quad's far corner is higher than its near one, by the slope.
+        EXPECT_NEAR(out.heightAt(0, z + 1) - out.heightAt(0, z), rise, 1e-3f);
+    }
+    // The same slab taken as flat: its top is above a ball at the low end, so that ball's
+    // shadow falls through to the floor.
+    std::vector<ShadowReceiver> flat{ShadowReceiver::top(world)};
+    Bounds low = ballAt({0, 1 + 0.5f - 2 * rise, -2});
+    EXPECT_NEAR(placeBlobShadow(low, 0.3f, flat, 1, s).centre.y, s.floorHeight + s.lift, 1e-4f);
+}
+
 TEST(BlobShadow, BadNumbersDrawNothing) {
     BlobShadowSettings s;
-    std::vector<Bounds> none;
+    std::vector<ShadowReceiver> none;
     EXPECT_EQ(placeBlobShadow(ballAt({NAN, 1, 0}), 0.3f, none, 0, s).alpha, 0);
     EXPECT_EQ(placeBlobShadow(ballAt({0, 1, 0}), -1, none, 0, s).alpha, 0);
     EXPECT_EQ(placeBlobShadow(ballAt({0, 1, 0}), NAN, none, 0, s).alpha, 0);

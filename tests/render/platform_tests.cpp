@@ -159,6 +159,28 @@ TEST(GameWindowErrors, NoDisplayIsAClearMessage) {
     EXPECT_NE(error.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << error;
 }
 
+// Without a display SDL falls back to its invisible offscreen driver by itself; the
+// player's window must then fail as "no display" instead of running unseen.
+TEST(GameWindowErrors, AVisibleWindowWithoutADisplayIsRefused) {
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        GTEST_SKIP() << "SDL's video already runs in this process (ctest runs each test alone)";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    hr::test::keepVideoLoaded();  // SDL picks its fallback driver here, as a player's run would
+    WindowOptions o = offscreen();
+    o.videoDriver.clear();
+    o.hidden = false;
+    std::string error;
+    EXPECT_EQ(GameWindow::open(o, error), nullptr);
+    EXPECT_NE(error.find("no display"), std::string::npos) << error;
+
+    o.videoDriver = "offscreen";  // asked for: an invisible window is what is wanted
+    auto w = GameWindow::open(o, error);
+    if (!w) GTEST_SKIP() << "no offscreen context here: " << error;
+    EXPECT_EQ(w->context().videoDriver(), "offscreen");
+}
+
 // Run in a child process: Mesa remembers the version override for as long as its driver
 // stays loaded, and the child leaves without the leak check of a sanitised build (the
 // driver it unloads keeps a few bytes).

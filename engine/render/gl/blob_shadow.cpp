@@ -5,21 +5,60 @@
 
 namespace eng::gl {
 
-BlobShadow placeBlobShadow(const Bounds& caster, float radius, std::span<const Bounds> receivers,
-                           size_t self, const BlobShadowSettings& s) {
+namespace {
+
+float planeHeight(Vec3 point, Vec3 normal, float x, float z) {
+    return point.y - (normal.x * (x - point.x) + normal.z * (z - point.z)) / normal.y;
+}
+
+}  // namespace
+
+ShadowReceiver ShadowReceiver::top(const Bounds& world) {
+    Vec3 c = world.center();
+    return {world, {c.x, world.max.y, c.z}, {0, 1, 0}};
+}
+
+ShadowReceiver ShadowReceiver::tiltedTop(const Bounds& local, const Mat4& model,
+                                         const Bounds& world) {
+    Vec3 c = local.center();
+    // The face's plane is spanned by the turned x and z axes, whatever the scale.
+    Vec3 n = cross(model.transformVector({0, 0, 1}), model.transformVector({1, 0, 0}));
+    float len = n.length();
+    if (!(len > 0) || !std::isfinite(len)) return top(world);
+    n = n / len;
+    if (n.y < 0) n = -n;
+    if (n.y < 0.25f) return top(world);
+    return {world, model.transformPoint({c.x, local.max.y, c.z}), n};
+}
+
+float ShadowReceiver::heightAt(float x, float z) const {
+    return planeHeight(point, normal, x, z);
+}
+
+float BlobShadow::heightAt(float x, float z) const {
+    return planeHeight(centre, normal, x, z);
+}
+
+BlobShadow placeBlobShadow(const Bounds& caster, float radius,
+                           std::span<const ShadowReceiver> receivers, size_t self,
+                           const BlobShadowSettings& s) {
     Vec3 c = caster.center();
     float bottom = caster.min.y;
     // A little tolerance: a ball resting on the floor dips into it by a hair.
     const float tolerance = 0.02f + (caster.max.y - caster.min.y) * 0.25f;
     float surface = s.floorHeight;
+    Vec3 normal{0, 1, 0};
     bool found = s.floorHeight <= bottom + tolerance;
     for (size_t i = 0; i < receivers.size(); ++i) {
         if (i == self) continue;
-        const Bounds& r = receivers[i];
-        if (c.x < r.min.x || c.x > r.max.x || c.z < r.min.z || c.z > r.max.z) continue;
-        if (r.max.y > bottom + tolerance) continue;
-        if (!found || r.max.y > surface) {
-            surface = r.max.y;
+        const ShadowReceiver& r = receivers[i];
+        const Bounds& b = r.bounds;
+        if (c.x < b.min.x || c.x > b.max.x || c.z < b.min.z || c.z > b.max.z) continue;
+        float y = r.heightAt(c.x, c.z);
+        if (!std::isfinite(y) || y > bottom + tolerance) continue;
+        if (!found || y > surface) {
+            surface = y;
+            normal = r.normal;
             found = true;
         }
     }
@@ -28,6 +67,7 @@ BlobShadow placeBlobShadow(const Bounds& caster, float radius, std::span<const B
     float height = std::max(bottom - surface, 0.0f);
     float t = s.fadeHeight > 0 ? clamp01(height / s.fadeHeight) : 0.0f;
     out.centre = {c.x, surface + s.lift, c.z};
+    out.normal = normal;
     out.radius = radius * (1 + 0.6f * t);
     out.alpha = s.alpha * (1 - t) * (1 - t);
     return out;

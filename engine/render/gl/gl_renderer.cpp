@@ -123,7 +123,7 @@ struct GlRenderer::Impl {
     std::vector<MeshItem> opaque, transparentMeshes;
     std::vector<SpriteItem> sprites;
     std::vector<TransparentItem> transparent;
-    std::vector<Bounds> receivers;
+    std::vector<gl::ShadowReceiver> receivers;
     std::vector<Caster> casters;
     std::vector<Run> runs;
     std::vector<std::uint32_t> transparentInstance;
@@ -254,8 +254,11 @@ void GlRenderer::drawFrame() {
                         m.casters.push_back({world, mr->blobShadowRadius, m.receivers.size()});
                     // Every renderer holds a receiver slot (so a caster can skip its own);
                     // one that takes no shadows gets bounds nothing lands on.
-                    m.receivers.push_back(mr->receiveBlobShadows ? world
-                                                                 : Bounds{{1, 1, 1}, {-1, -1, -1}});
+                    m.receivers.push_back(
+                        !mr->receiveBlobShadows ? gl::ShadowReceiver::none()
+                        : mr->blobShadowsFollowTilt
+                            ? gl::ShadowReceiver::tiltedTop(gpu->bounds, model, world)
+                            : gl::ShadowReceiver::top(world));
                     Vec3 centre = world.center();
                     if (!frustum.intersectsSphere(centre, world.size().length() * 0.5f)) continue;
                     float depth = dot(centre - cam.eye, cam.forward);
@@ -445,10 +448,10 @@ void GlRenderer::drawFrame() {
                 if (s.alpha <= 0) continue;
                 Vec3 p = s.centre;
                 float r = s.radius;
-                gl::QuadCorners q{{{p.x - r, p.y, p.z - r},
-                                   {p.x + r, p.y, p.z - r},
-                                   {p.x - r, p.y, p.z + r},
-                                   {p.x + r, p.y, p.z + r}},
+                // Each corner on the surface's plane: flat on a floor, along a slope.
+                auto corner = [&](float x, float z) { return Vec3{x, s.heightAt(x, z), z}; };
+                gl::QuadCorners q{{corner(p.x - r, p.z - r), corner(p.x + r, p.z - r),
+                                   corner(p.x - r, p.z + r), corner(p.x + r, p.z + r)},
                                   {{0, 0}, {1, 0}, {0, 1}, {1, 1}}};
                 m.quads.add(blob, q, options_.shadowColor.withAlpha(s.alpha));
                 ++stats_.shadows;

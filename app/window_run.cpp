@@ -1,0 +1,144 @@
+#include "app/window_run.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include <SDL.h>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/gl/screenshot.hpp"
+
+namespace hoop::app {
+
+namespace {
+constexpr int kDefaultScreenshotFrames = 120;
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);  // 60 Hz
+}  // namespace
+
+std::unique_ptr<eng::GameWindow> openGameWindow(const AppOptions& options, std::string& error) {
+    const bool screenshot = !options.screenshot.empty();
+    eng::WindowOptions w;
+    w.width = options.windowWidth;
+    w.height = options.windowHeight;
+    w.hidden = screenshot;
+    w.resizable = !screenshot;
+    w.highDpi = !screenshot;  // a screenshot is exactly --size pixels
+    w.vsync = options.vsync && !screenshot;
+    std::unique_ptr<eng::GameWindow> window = eng::GameWindow::open(w, error);
+    if (window || !screenshot) return window;
+    // No display to reach: SDL's offscreen driver makes the context through EGL. A driver
+    // the user chose is left alone.
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) return nullptr;
+    w.videoDriver = "offscreen";
+    std::string offscreenError;
+    window = eng::GameWindow::open(w, offscreenError);
+    if (!window) error += "; SDL's offscreen driver failed too: " + offscreenError;
+    return window;
+}
+
+std::string noWindowAdvice(const std::string& error) {
+    std::string s;
+    if (error.find("OpenGL") != std::string::npos) {
+        s = "hooprush: cannot draw the game: " + error +
+            ".\n"
+            "  The game draws with OpenGL 3.3 core. Mesa has it, in hardware and in software "
+            "(llvmpipe):\n"
+            "  Debian's libgl1-mesa-dri and libegl-mesa0. A remote display or an old driver may "
+            "not.\n";
+    } else {
+        s = "hooprush: no window: " + error +
+            ".\n"
+            "  Without a screen, a virtual X server gives the game one:\n"
+            "      xvfb-run -s '-screen 0 1080x1920x24' ./scripts/play\n"
+            "  (SDL_VIDEODRIVER chooses SDL's video driver: x11, wayland, or offscreen, which "
+            "draws unseen.)\n";
+    }
+    s += "  To play without a window: hooprush --headless --autoplay --events -   (./scripts/play "
+         "does this)\n";
+    return s;
+}
+
+eng::GlRenderer* attachWindow(eng::Engine& engine, eng::GameWindow& window,
+                              const AppOptions& options) {
+    if (options.screenshot.empty())
+        window.attach(engine);
+    else
+        engine.setScreenSize(window.drawableSize());
+    auto& renderer = engine.addSystem<eng::GlRenderer>();
+    if (!renderer.ok()) {
+        std::cerr << noWindowAdvice(renderer.error());
+        return nullptr;
+    }
+    // Said at start-up rather than at the first label: a missing font names its package.
+    if (renderer.fonts().available(eng::FontWeight::Regular))
+        renderer.fonts().available(eng::FontWeight::Bold);
+    return &renderer;
+}
+
+void WindowedScript::poll(eng::InputFrame& frame) {
+    window_.poll(windowFrame_);
+    script_.poll(frame);
+    frame.quit = frame.quit || windowFrame_.quit;
+    frame.escapeUp = frame.escapeUp || windowFrame_.escapeUp;
+}
+
+int runWindowedLoop(eng::Engine& engine, eng::GameWindow& window, const AppOptions& options,
+                    int frameLimit, const SuspendedTest& suspended,
+                    const std::function<bool()>& stop) {
+    using Clock = std::chrono::steady_clock;
+    // Xvfb and some drivers refuse vsync; unpaced, a light scene would run hundreds of
+    // frames a second, many of them without a physics step to see a press in.
+    const bool pace = options.vsync && !window.context().vsync();
+    Clock::time_point next = Clock::now();
+    eng::InputFrame whileSuspended;
+    int frames = 0;
+    while (!engine.quitRequested() && (frameLimit < 0 || frames < frameLimit) &&
+           !(stop && stop())) {
+        if (suspended && suspended()) {
+            // A full-screen advert holds the game: no engine frame runs; the window only
+            // has to notice being closed.
+            window.input().poll(whileSuspended);
+            if (whileSuspended.quit) break;
+            SDL_Delay(16);
+            next = Clock::now();
+            continue;
+        }
+        eng::ScreenSize size = window.drawableSize();
+        if (!(size == engine.screen())) engine.setScreenSize(size);
+        engine.frame();
+        window.present();
+        ++frames;
+        if (window.minimized()) {
+            SDL_Delay(16);  // nothing is shown, and vsync may not pace us then
+            next = Clock::now();
+        } else if (pace) {
+            next += kFramePeriod;
+            Clock::time_point now = Clock::now();
+            if (next > now)
+                std::this_thread::sleep_until(next);
+            else if (now - next > 4 * kFramePeriod)
+                next = now;  // far behind (a slow frame): start counting afresh
+        }
+    }
+    return frames;
+}
+
+int writeScreenshot(eng::Engine& engine, eng::GameWindow& window, const AppOptions& options) {
+    const int frames = options.frames > 0 ? options.frames : kDefaultScreenshotFrames;
+    std::string error;
+    if (!eng::render::saveScreenshot(engine, window.context(), frames, options.screenshot, error)) {
+        std::cerr << "hooprush: cannot write the screenshot " << options.screenshot << ": " << error
+                  << "\n";
+        return 1;
+    }
+    eng::ScreenSize s = window.drawableSize();
+    eng::log::infof("wrote %s: %dx%d pixels, frame %d of scene \"%s\"", options.screenshot.c_str(),
+                    s.width, s.height, frames, engine.activeSceneName().c_str());
+    return 0;
+}
+
+}  // namespace hoop::app
