@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/outside_parties.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -98,6 +99,9 @@ int runGame(const AppOptions& options) {
         player.skill = options.skill;
         engine.dontDestroyOnLoad(autoObject);
     }
+    // The ad network and the native host; the loop honours their suspension.
+    std::unique_ptr<OutsideParties> parties = OutsideParties::start(options, engine, false, std::cerr);
+    if (!parties) return 2;
     std::string first = options.scene.empty() ? engine.sceneNames().front() : options.scene;
     if (!engine.hasScene(first)) {
         eng::log::errorf("no scene named \"%s\"; the scenes are:", first.c_str());
@@ -113,9 +117,10 @@ int runGame(const AppOptions& options) {
         eng::log::info("this build has no window yet: running headless (add --headless to silence this)");
     if (options.autoplay) {
         int limit = options.frames >= 0 ? options.frames : kAutoplayFrameLimit;
-        for (int i = 0; i < limit && !engine.quitRequested() && !gameIsOver(); ++i) engine.frame();
+        parties->runHeadless(limit, limit, gameIsOver);
     } else {
-        engine.runFrames(options.frames >= 0 ? options.frames : kDefaultHeadlessFrames);
+        // With --host and no --frames: until the host's input ends.
+        parties->runHeadless(options.frames, kDefaultHeadlessFrames);
     }
     eng::log::infof("ran %llu frames (%.1f s of game time) in scene \"%s\"",
                     static_cast<unsigned long long>(engine.time().frameCount()),

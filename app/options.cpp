@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "app/outside_parties.hpp"
 #include "game/build_info.hpp"
 
 namespace hoop::app {
@@ -36,6 +37,14 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
         ->check(CLI::Range(0.0f, 1.0f));
     cli.add_option("--events", out.eventsFile,
                    "write what happens in a game as JSON lines to FILE, or - for standard output");
+
+    cli.add_option("--ads", out.ads,
+                   "the ad network: the sandbox's settings, e.g. fill=0.7,latency=1.5,video=5 "
+                   "(keys fill, latency, video, close, seed, autoclose; see docs/host.md), or off")
+        ->check(checkAdsSpec);
+    cli.add_option("--host", out.hostInput,
+                   "read the native host's messages from FILE, or - for standard input "
+                   "(lines: <object> <message> <payload>; see docs/host.md)");
 
     CLI::App* prefs = cli.add_subcommand(
         "prefs", "show or change the saved progress: prefs list | get KEY | set KEY VALUE | reset");

@@ -21,6 +21,9 @@ struct AppOptions {
     bool autoplay = false;  // the game plays itself through scripted touches
     float skill = 0.7f;     // of the autoplayer, 0..1
     std::string eventsFile;  // "-": standard output
+    // The ad network: the sandbox's option string (docs/host.md) or "off".
+    std::string ads = "fill=1,latency=1.5,video=5";
+    std::string hostInput;  // --host FILE|-: the native host's message lines; empty: none
     // `hooprush prefs ...`
     bool prefsCommand = false;
     std::vector<std::string> prefsArgs;
