@@ -132,7 +132,6 @@ void PhysicsWorld::setGravity(Vec3 g) {
 void PhysicsWorld::addCollider(Collider& c) {
     ColliderBinding& cb = Access::binding(c);
     cb.registered = true;
-    ++cb.epoch;
     colliders_.push_back(&c);
     rebuildShape(c);
 }
@@ -322,7 +321,10 @@ void PhysicsWorld::relink(Object& o) {
     rb->applyMassProperties();
     body.setDamping(0, 0);  // drag is ours
     body.setSleepingThresholds(settings_.sleepLinearThreshold, settings_.sleepAngularThreshold);
-    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    // Gravity is ours. The gyroscopic term is left out: zero for a ball, negligible for
+    // anything else this game throws, and not free.
+    body.setFlags((body.getFlags() | BT_DISABLE_WORLD_GRAVITY) &
+                  ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     body.setGravity(btVector3(0, 0, 0));
 
     Transform& t = rb->transform();
