@@ -60,7 +60,7 @@ Court buildCourt(Engine& e) {
     floor.transform().setLocalPosition(surfaceMid + down);
     floor.transform().setLocalRotation(Quat::euler(-slope * eng::kRad2Deg, 0, 0));
     auto& fc = floor.addComponent<eng::BoxCollider>(Vec3{2 * kCourtHalfWidth + 0.4f, thickness, length / std::cos(slope) + 0.4f});
-    fc.setMaterial({0.5f, 0.6f});
+    fc.setMaterial({0.3f, 0.7f, kRollingFriction});
     floor.addComponent<eng::MeshRenderer>();  // the ground's two materials follow the ball in use
     court.floor = &floor;
 
@@ -118,7 +118,7 @@ Basket buildBasket(Engine& e) {
     const float boardZ = kRingRadius + kRingTube + kBoardGap + kBoardThickness / 2;
     const float boardY = -kBoardBelowRing + kBoardHeight / 2;
     Object& board = box(e, "Board", &basket, {0, boardY, boardZ}, {kBoardWidth, kBoardHeight, kBoardThickness}, "board");
-    board.getComponent<eng::BoxCollider>()->setMaterial({0.55f, 0.4f});
+    board.getComponent<eng::BoxCollider>()->setMaterial({0.8f, 0.3f});
     b.board = &board;
     // The bracket holding the ring to the board.
     box(e, "Bracket", &basket, {0, -0.02f, kRingRadius + kRingTube + kBoardGap / 2}, {0.12f, 0.04f, kBoardGap + 0.02f}, "ring");
@@ -176,8 +176,9 @@ eng::Prefab ballTemplate() {
         rb.setMass(kBallMass);
         rb.setDrag(kBallDrag);
         rb.setAngularDrag(kBallAngularDrag);
+        rb.setMaxAngularVelocity(kBallMaxSpin);
         auto& sphere = ball.addComponent<eng::SphereCollider>(kBallRadius);
-        sphere.setMaterial({kBallBounciness, kBallFriction});
+        sphere.setMaterial({kBallBounciness, kBallFriction, kRollingFriction});
         auto& look = ball.addComponent<eng::MeshRenderer>();
         look.blobShadow = true;
         look.blobShadowRadius = kBallRadius * 1.2f;
