@@ -67,18 +67,22 @@ Court buildCourt(Engine& e) {
     const float wallHeight = kCeilingY - kFloorFrontY + 1;
     const float wallMidY = kFloorFrontY + wallHeight / 2 - 0.5f;
     const float t = 0.4f;  // wall thickness
-    Object& front = box(e, "wall_front", nullptr, {0, wallMidY, kFrontWallZ - t / 2},
-                        {2 * kCourtHalfWidth + 2 * t, wallHeight, t});
-    front.getComponent<eng::BoxCollider>()->setMaterial({0.0f, 0.8f});  // padded: balls stop there
-    court.walls.push_back(&front);
-    court.walls.push_back(&box(e, "wall_left", nullptr, {-kCourtHalfWidth - t / 2, wallMidY, (kFrontWallZ + kCourtBackZ) / 2},
-        {t, wallHeight, length + 2 * t}));
-    court.walls.push_back(&box(e, "wall_right", nullptr, {kCourtHalfWidth + t / 2, wallMidY, (kFrontWallZ + kCourtBackZ) / 2},
-        {t, wallHeight, length + 2 * t}));
-    court.walls.push_back(&box(e, "wall_top", nullptr, {0, wallMidY, kCourtBackZ + t / 2},
-                               {2 * kCourtHalfWidth + 2 * t, wallHeight, t}));
-    court.walls.push_back(&box(e, "ceiling", nullptr, {0, kCeilingY + t / 2, (kFrontWallZ + kCourtBackZ) / 2},
-                               {2 * kCourtHalfWidth + 2 * t, t, length + 2 * t}));
+    // Each wall's origin is on its inner face (the side the balls touch), its box behind
+    // it: the swipe control keeps a held ball a fixed margin from the side walls' origins.
+    auto wall = [&](const char* name, Vec3 face, Vec3 size, Vec3 outward) -> Object& {
+        Object& o = box(e, name, nullptr, face, size);
+        o.getComponent<eng::BoxCollider>()->setCenter(outward * (t / 2));
+        court.walls.push_back(&o);
+        return o;
+    };
+    const float midZ = (kFrontWallZ + kCourtBackZ) / 2;
+    wall("wall_front", {0, wallMidY, kFrontWallZ}, {2 * kCourtHalfWidth + 2 * t, wallHeight, t}, {0, 0, -1})
+        .getComponent<eng::BoxCollider>()
+        ->setMaterial({0.0f, 0.8f});  // padded: balls stop there
+    wall("wall_left", {-kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t}, {-1, 0, 0});
+    wall("wall_right", {kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t}, {1, 0, 0});
+    wall("wall_top", {0, wallMidY, kCourtBackZ}, {2 * kCourtHalfWidth + 2 * t, wallHeight, t}, {0, 0, 1});
+    wall("ceiling", {0, kCeilingY, midZ}, {2 * kCourtHalfWidth + 2 * t, t, length + 2 * t}, {0, 1, 0});
 
     // The court's volume, and the places a ball can only reach by leaving it.
     box(e, "PlayZone", nullptr, {0, (kFloorFrontY + kCeilingY) / 2, (kFrontWallZ + kCourtBackZ) / 2},
