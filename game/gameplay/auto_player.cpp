@@ -106,8 +106,8 @@ void AutoPlayer::Update() {
 
     float wildness = std::clamp(1.0f - skill, 0.0f, 1.0f);
     eng::Random& r = e.random();
-    float dy = kIdealFlick + gaussian(r) * 0.45f * wildness;
-    dx += gaussian(r) * 0.2f * wildness;
+    float dy = kIdealFlick + gaussian(r) * 0.7f * wildness;
+    dx += gaussian(r) * 0.4f * wildness;
     dy = std::clamp(dy, 0.0f, 1.2f);
     gesture.queue(*input, *pick, dy, dx, 8);
     waited_ = 0;

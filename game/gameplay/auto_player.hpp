@@ -16,13 +16,13 @@ public:
     eng::ScriptedInput* input = nullptr;  // the engine's input source
     float skill = 0.7f;
     // Real seconds between the end of one swipe and the next.
-    float pause = 0.8f;
+    float pause = 1.0f;
     bool takeRelives = true;
 
     // The flick that scores clean from the middle of the front line, and the flight time
     // from release to the ring, for leading a sliding basket (see the court's shot map).
-    static constexpr float kIdealFlick = 0.55f;
-    static constexpr float kFlightTime = 1.45f;
+    static constexpr float kIdealFlick = 0.47f;
+    static constexpr float kFlightTime = 1.2f;
 
     void Update() override;
 
