@@ -48,6 +48,7 @@ TEST_F(ControllerRules, EachStagesBasketSpeedAndStartDelay) {
                           {6, 0.8f, 5},  {7, 0.9f, 5},  {8, 1.0f, 5}, {9, 1.0f, 5}};
     for (const Case& c : cases) {
         game().currentStage = c.stage;
+        game().timeLeft = 1000;  // the stage clock must not run out under the cases
         game().basketMove = false;
         game().StartMove();
         EXPECT_NEAR(game().basketSpeed, c.speed, 1e-5) << "stage " << c.stage;

@@ -162,11 +162,12 @@ TEST_F(PauseAndSettings, TheMenuButtonLeavesTheTimeScaleToTheMenu) {
 TEST_F(PauseAndSettings, ReplayFromTheGameOverPanelStartsANewGameAtTheGameSpeed) {
     play();
     game().GameOver();
-    hoop::TalGameController* old = &game();
+    // A weak reference: the new scene's controller may well reuse the old one's memory.
+    eng::Ref<hoop::TalGameController> old = &game();
     ASSERT_EQ(timeScale(), 0.0f);
     tap(names::kOverReplay);
     ASSERT_NE(hoop::TalGameController::data, nullptr);
-    EXPECT_NE(hoop::TalGameController::data, old);
+    EXPECT_EQ(old.get(), nullptr) << "the old scene's controller is gone";
     EXPECT_EQ(engine.activeSceneName(), hoop::kGameScene);
     EXPECT_EQ(game().gameStatus, GameStatus::Status_CountDown);
     EXPECT_EQ(game().score, 0);
