@@ -6,8 +6,8 @@
 #include <iostream>
 #include <memory>
 #include <system_error>
-#include <thread>
 
+#include "app/outside_parties.hpp"
 #include "app/window_run.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
@@ -45,28 +45,6 @@ constexpr int kAutoplayFrameLimit = 60 * 60 * 60;
 bool gameIsOver() {
     TalGameController* g = TalGameController::data;
     return g && g->gameStatus == GameStatus::Status_Over;
-}
-
-// A full-screen advert holds the game (the ads setup answers this); until then nothing does.
-bool gameHeldByAdvert() {
-    return false;
-}
-
-// Headless: frames on the fixed clock, as fast as they run. An autoplayed game ends at
-// game over; a plain run after --frames (default: one minute of play).
-void runHeadlessLoop(eng::Engine& engine, const AppOptions& options) {
-    const int limit = options.frames >= 0
-                          ? options.frames
-                          : (options.autoplay ? kAutoplayFrameLimit : kDefaultHeadlessFrames);
-    for (int i = 0; i < limit && !engine.quitRequested() && !(options.autoplay && gameIsOver());) {
-        if (gameHeldByAdvert()) {
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(1));  // the advert closes on its own thread
-            continue;
-        }
-        engine.frame();
-        ++i;
-    }
 }
 
 }  // namespace
@@ -141,6 +119,11 @@ int runGame(const AppOptions& options) {
         player.skill = options.skill;
         engine.dontDestroyOnLoad(autoObject);
     }
+    // The ad network and the native host; the loops honour their suspension.
+    const bool playerWindow = window && options.screenshot.empty();
+    std::unique_ptr<OutsideParties> parties =
+        OutsideParties::start(options, engine, playerWindow, std::cerr);
+    if (!parties) return 2;
     std::string first = options.scene.empty() ? engine.sceneNames().front() : options.scene;
     if (!engine.hasScene(first)) {
         eng::log::errorf("no scene named \"%s\"; the scenes are:", first.c_str());
@@ -154,10 +137,16 @@ int runGame(const AppOptions& options) {
     engine.loadSceneNow(first);
 
     if (!options.screenshot.empty()) return writeScreenshot(engine, *window, options);
-    if (window)
-        runWindowedLoop(engine, *window, options, options.frames, gameHeldByAdvert, nullptr);
-    else
-        runHeadlessLoop(engine, options);
+    if (window) {
+        runWindowedLoop(engine, *window, options, options.frames,
+                        [&] { return parties->gameSuspended(); }, nullptr);
+    } else if (options.autoplay) {
+        int limit = options.frames >= 0 ? options.frames : kAutoplayFrameLimit;
+        parties->runHeadless(limit, limit, gameIsOver);
+    } else {
+        // With --host and no --frames: until the host's input ends.
+        parties->runHeadless(options.frames, kDefaultHeadlessFrames);
+    }
     eng::log::infof("ran %llu frames (%.1f s of game time) in scene \"%s\"",
                     static_cast<unsigned long long>(engine.time().frameCount()),
                     static_cast<double>(engine.time().time()), engine.activeSceneName().c_str());

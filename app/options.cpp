@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/outside_parties.hpp"
 #include "game/build_info.hpp"
 
 namespace hoop::app {
@@ -81,6 +82,13 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
         "--screenshot", out.screenshot,
         "render --frames frames (default 120) in a hidden window, write the last one to this PNG, "
         "and quit; needs no X server (SDL_VIDEODRIVER=offscreen is used when there is none)");
+    cli.add_option("--ads", out.ads,
+                   "the ad network: the sandbox's settings, e.g. fill=0.7,latency=1.5,video=5 "
+                   "(keys fill, latency, video, close, seed, autoclose; see docs/host.md), or off")
+        ->check(checkAdsSpec);
+    cli.add_option("--host", out.hostInput,
+                   "read the native host's messages from FILE, or - for standard input "
+                   "(lines: <object> <message> <payload>; see docs/host.md)");
 
     CLI::App* prefs = cli.add_subcommand(
         "prefs", "show or change the saved progress: prefs list | get KEY | set KEY VALUE | reset");

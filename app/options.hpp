@@ -26,6 +26,9 @@ struct AppOptions {
     int windowHeight = 960;
     bool vsync = true;       // --no-vsync: unpaced frames, for measuring
     std::string screenshot;  // a PNG of the last of --frames frames, then quit
+    // The ad network: the sandbox's option string (docs/host.md) or "off".
+    std::string ads = "fill=1,latency=1.5,video=5";
+    std::string hostInput;  // --host FILE|-: the native host's message lines; empty: none
     // `hooprush prefs ...`
     bool prefsCommand = false;
     std::vector<std::string> prefsArgs;

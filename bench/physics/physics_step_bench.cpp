@@ -199,6 +199,7 @@ void BM_PhysicsStepSixBallsInFlight(benchmark::State& state) {
     btAlignedAllocSetCustom(std::malloc, std::free);
 }
 BENCHMARK(BM_PhysicsStepSixBallsInFlight)
+    ->ArgName("net")
     ->Arg(1)
     ->Arg(0)
     ->UseManualTime()
@@ -222,10 +223,6 @@ void BM_PhysicsStepAllAsleep(benchmark::State& state) {
     state.counters["asleep"] = asleep;
 }
 BENCHMARK(BM_PhysicsStepAllAsleep)->Unit(benchmark::kMicrosecond);
-
-}  // namespace
-
-namespace {
 
 // The net alone: 12 × 12 particles, nothing near it.
 void BM_ClothStep(benchmark::State& state) {

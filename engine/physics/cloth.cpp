@@ -1,13 +1,14 @@
 #include "engine/physics/cloth.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/collider.hpp"
-#include "engine/physics/detail/bindings.hpp"
+#include "engine/physics/detail/no_world.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/renderers.hpp"
@@ -121,8 +122,8 @@ void Cloth::buildTube(const Tube& in) {
                                           v(c + 1, r), v(c + 1, r + 1), v(c, r + 1)};
             m.indices.insert(m.indices.end(), std::begin(tri), std::end(tri));
         }
-    localScratch_.assign(slots, Vec3{});
-    normalScratch_.assign(slots, Vec3{});
+    for (auto* v : {&lx_, &ly_, &lz_, &nx_, &ny_, &nz_})
+        v->assign(slots, 0.0f);
     if (auto* renderer = object().getComponent<MeshRenderer>(); renderer && !renderer->mesh)
         renderer->mesh = mesh_;
     resetToRest();
@@ -327,6 +328,44 @@ void applyRings(float* __restrict x, float* __restrict y, float* __restrict z,
     }
 }
 
+void toObjectSpace(const Mat4& m, const float* __restrict x, const float* __restrict y,
+                   const float* __restrict z, float* __restrict lx, float* __restrict ly,
+                   float* __restrict lz, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        lx[i] = m.m[0][0] * x[i] + m.m[1][0] * y[i] + m.m[2][0] * z[i] + m.m[3][0];
+        ly[i] = m.m[0][1] * x[i] + m.m[1][1] * y[i] + m.m[2][1] * z[i] + m.m[3][1];
+        lz[i] = m.m[0][2] * x[i] + m.m[1][2] * y[i] + m.m[2][2] * z[i] + m.m[3][2];
+    }
+}
+
+// 1 / sqrt(v) without std::sqrt (which may set errno, and so stays scalar): the
+// classic bit-level first guess and two Newton steps, good to about 5e-6.
+inline float inverseSqrt(float v) {
+    float y = std::bit_cast<float>(0x5f3759dfu - (std::bit_cast<std::uint32_t>(v) >> 1));
+    y = y * (1.5f - 0.5f * v * y * y);
+    return y * (1.5f - 0.5f * v * y * y);
+}
+
+// One row's normals: (next - here) × (below - above), normalised.
+void gridNormals(const float* __restrict x, const float* __restrict y, const float* __restrict z,
+                 const float* __restrict nextX, const float* __restrict nextY,
+                 const float* __restrict nextZ, const float* __restrict upX,
+                 const float* __restrict upY, const float* __restrict upZ,
+                 const float* __restrict downX, const float* __restrict downY,
+                 const float* __restrict downZ, float* __restrict nx, float* __restrict ny,
+                 float* __restrict nz, size_t n) {
+    for (size_t c = 0; c < n; ++c) {
+        float ax = nextX[c] - x[c], ay = nextY[c] - y[c], az = nextZ[c] - z[c];
+        float bx = downX[c] - upX[c], by = downY[c] - upY[c], bz = downZ[c] - upZ[c];
+        float cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+        // The tiny bias keeps a degenerate (zero) normal zero, without a branch.
+        float k = inverseSqrt(cx * cx + cy * cy + cz * cz + 1e-30f);
+        nx[c] = cx * k;
+        ny[c] = cy * k;
+        nz[c] = cz * k;
+    }
+}
+
 void verlet(float* __restrict x, float* __restrict px, float keep, float drift, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         float next = x[i] + (x[i] - px[i]) * keep + drift;
@@ -396,11 +435,12 @@ void Cloth::simulate(float dt, Vec3 gravity) {
     }
     if (!pairs_.empty()) {
         Vec3 lo{x_[0], y_[0], z_[0]}, hi = lo;
-        for (int i = 1; i < particleCount(); ++i) {
-            Vec3 p = particle(i);
-            lo = vmin(lo, p);
-            hi = vmax(hi, p);
-        }
+        for (size_t row = 0; row < n - 1; row += stride_)
+            for (size_t i = row; i < row + static_cast<size_t>(columns_); ++i) {
+                Vec3 p{x_[i], y_[i], z_[i]};
+                lo = vmin(lo, p);
+                hi = vmax(hi, p);
+            }
         gatherSpheres(lo, hi);
         if (!spheres_.empty())
             for (size_t i = 0; i < n; ++i)
@@ -412,36 +452,32 @@ void Cloth::simulate(float dt, Vec3 gravity) {
 void Cloth::updateMesh() {
     Mesh& mesh = *mesh_;
     if (mesh.vertices.empty()) return;
-    // World to object space, inlined: one matrix, every particle.
-    const Mat4 m = transform().worldToLocalMatrix();
     const size_t n = w_.size();
-    for (size_t i = 0; i < n; ++i)
-        localScratch_[i] = {m.m[0][0] * x_[i] + m.m[1][0] * y_[i] + m.m[2][0] * z_[i] + m.m[3][0],
-                            m.m[0][1] * x_[i] + m.m[1][1] * y_[i] + m.m[2][1] * z_[i] + m.m[3][1],
-                            m.m[0][2] * x_[i] + m.m[1][2] * y_[i] + m.m[2][2] * z_[i] + m.m[3][2]};
-    // Normals per particle (so the seam's two copies agree) from the grid itself: the
-    // cross product of the ring's and the strand's directions through the particle.
-    // Around then down points outward (left-handed, see Mesh).
     const size_t cols = static_cast<size_t>(columns_);
+    // Spare slots copy their row's first particle again (a sphere may have moved it
+    // after the last ring pass): the normals below read them.
+    for (size_t row = 0; row + 1 < n; row += stride_) {
+        x_[row + cols] = x_[row];
+        y_[row + cols] = y_[row];
+        z_[row + cols] = z_[row];
+    }
+    toObjectSpace(transform().worldToLocalMatrix(), x_.data(), y_.data(), z_.data(), lx_.data(),
+                  ly_.data(), lz_.data(), n);
+    // Normals from the grid itself: the cross product of the direction around the ring
+    // (to the next column) and down the strand (from the row above to the row below).
+    // Around then down points outward (left-handed, see Mesh).
     for (int r = 0; r < rows_; ++r) {
         const size_t row = static_cast<size_t>(r) * stride_;
-        const size_t up = r == 0 ? 0 : stride_;
-        const size_t down = r + 1 == rows_ ? 0 : stride_;
-        for (size_t c = 0; c < cols; ++c) {
-            const size_t at = row + c;
-            const size_t next = c + 1 == cols ? row : at + 1;  // no modulo: a division each
-            const size_t prev = c == 0 ? row + cols - 1 : at - 1;
-            const Vec3 around = localScratch_[next] - localScratch_[prev];
-            const Vec3 along = localScratch_[at + down] - localScratch_[at - up];
-            Vec3 normal = cross(around, along);
-            float l2 = dot(normal, normal);
-            normalScratch_[at] = normal * (l2 > 1e-24f ? 1.0f / std::sqrt(l2) : 0.0f);
-        }
+        const size_t up = r == 0 ? row : row - stride_;
+        const size_t down = r + 1 == rows_ ? row : row + stride_;
+        gridNormals(&lx_[row], &ly_[row], &lz_[row], &lx_[row + 1], &ly_[row + 1], &lz_[row + 1],
+                    &lx_[up], &ly_[up], &lz_[up], &lx_[down], &ly_[down], &lz_[down], &nx_[row],
+                    &ny_[row], &nz_[row], cols);
     }
     for (size_t v = 0; v < mesh.vertices.size(); ++v) {
         std::uint32_t p = vertexParticle_[v];
-        mesh.vertices[v].position = localScratch_[p];
-        mesh.vertices[v].normal = normalScratch_[p];
+        mesh.vertices[v].position = {lx_[p], ly_[p], lz_[p]};
+        mesh.vertices[v].normal = {nx_[p], ny_[p], nz_[p]};
     }
     mesh.markChanged();
 }

@@ -124,15 +124,15 @@ private:
     std::vector<float> strandA_, strandB_;        // shares of the correction
     std::vector<float> ringA_, ringBPrev_;        // ringBPrev_[s]: share of s in the link before it
     std::vector<float> cx_, cy_, cz_;             // ring corrections, one slot ahead (scratch)
-    std::vector<Vec3> localScratch_;              // per slot
-    std::vector<Vec3> normalScratch_;
-    std::vector<std::uint32_t> vertexParticle_;  // mesh vertex -> slot
+    std::vector<float> lx_, ly_, lz_;             // object-space positions (mesh scratch)
+    std::vector<float> nx_, ny_, nz_;             // normals (mesh scratch)
+    std::vector<std::uint32_t> vertexParticle_;   // mesh vertex -> slot
     std::vector<ClothSphereColliderPair> pairs_;
     std::vector<Sphere> spheres_;  // this step's live volumes
     std::shared_ptr<Mesh> mesh_;
     float restScale_ = 1.0f;
     float damping_ = 0.05f;
-    int iterations_ = 4;
+    int iterations_ = 3;
     float margin_ = 0.01f;
     bool useGravity_ = true;
     PhysicsWorld* world_ = nullptr;

@@ -92,13 +92,14 @@ void Collider::setTrigger(bool on) {
 }
 
 void Collider::setMaterial(PhysicsMaterial m) {
-    if (!std::isfinite(m.bounciness) || !std::isfinite(m.friction)) {
+    if (!std::isfinite(m.bounciness) || !std::isfinite(m.friction) || !std::isfinite(m.rollingFriction)) {
         log::warningf("object \"%s\": physics material refused: not finite",
                       object().name().c_str());
         return;
     }
     m.bounciness = clamp01(m.bounciness);
     m.friction = std::max(m.friction, 0.0f);
+    m.rollingFriction = std::max(m.rollingFriction, 0.0f);
     material_ = m;
     sizeChanged();
 }

@@ -36,6 +36,8 @@ inline constexpr float kMinColliderSize = 1e-4f;
 struct PhysicsMaterial {
     float bounciness = 0.0f;  // 0 (no bounce) .. 1 (elastic); clamped
     float friction = 0.6f;    // 0 .. any; clamped at 0
+    // Resistance to rolling (a ball on a floor slowly rolls to a stop); 0 .. any.
+    float rollingFriction = 0.0f;
 };
 
 class Collider : public Component {

@@ -39,9 +39,6 @@ public:
     // The collider has left the world: exits for its announced pairs.
     void colliderRemoved(Collider& c);
 
-    // Touching pairs after the last scan (tests, diagnostics).
-    int pairCount() const { return static_cast<int>(current_.size()); }
-
 private:
     struct Pair {
         std::uint64_t key = 0;

@@ -77,6 +77,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsSettings settings)
     // Bullet keeps these process-wide; every world of ours wants the same.
     gCalculateCombinedFrictionCallback = &detail::averageFriction;
     gCalculateCombinedRestitutionCallback = &detail::averageRestitution;
+    gCalculateCombinedRollingFrictionCallback = &detail::averageRollingFriction;
 
     btDiscreteDynamicsWorld& w = impl_->world;
     w.getPairCache()->setOverlapFilterCallback(&impl_->filter);
@@ -132,7 +133,6 @@ void PhysicsWorld::setGravity(Vec3 g) {
 void PhysicsWorld::addCollider(Collider& c) {
     ColliderBinding& cb = Access::binding(c);
     cb.registered = true;
-    ++cb.epoch;
     colliders_.push_back(&c);
     rebuildShape(c);
 }
@@ -252,6 +252,7 @@ void PhysicsWorld::rebuildShape(Collider& c) {
         o->setCollisionShape(parts ? fresh.part.get() : fresh.shape.get());
         o->setCollisionFlags(flags);
         o->setFriction(c.material().friction);
+        o->setRollingFriction(c.material().rollingFriction);
         o->setRestitution(c.material().bounciness);
     }
     std::swap(cb.shapes, fresh);  // the old shapes go when `fresh` does, unreferenced
@@ -309,6 +310,7 @@ void PhysicsWorld::relink(Object& o) {
         }
         if (chosen->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         body.setFriction(chosen->material().friction);
+        body.setRollingFriction(chosen->material().rollingFriction);
         body.setRestitution(chosen->material().bounciness);
         float inner = cb.shapes.innerRadius;
         body.setCcdMotionThreshold(settings_.ccdMotionFraction * inner);
@@ -322,7 +324,10 @@ void PhysicsWorld::relink(Object& o) {
     rb->applyMassProperties();
     body.setDamping(0, 0);  // drag is ours
     body.setSleepingThresholds(settings_.sleepLinearThreshold, settings_.sleepAngularThreshold);
-    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    // Gravity is ours. The gyroscopic term is left out: zero for a ball, negligible for
+    // anything else this game throws, and not free.
+    body.setFlags((body.getFlags() | BT_DISABLE_WORLD_GRAVITY) &
+                  ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     body.setGravity(btVector3(0, 0, 0));
 
     Transform& t = rb->transform();
@@ -466,6 +471,9 @@ void PhysicsWorld::afterStep(float dt) {
         if (bb.halfKick && r.isActive())
             r.setLinearVelocity(r.getLinearVelocity() + halfKick * r.getLinearFactor());
         bb.halfKick = false;
+        const btScalar spin = r.getAngularVelocity().length();
+        if (spin > b->maxAngularVelocity() && spin > 0)
+            r.setAngularVelocity(r.getAngularVelocity() * (b->maxAngularVelocity() / spin));
         const btTransform& wt = r.getWorldTransform();
         if (!finite(wt) || !finite(r.getLinearVelocity()) || !finite(r.getAngularVelocity())) {
             log::warningf(

@@ -7,8 +7,9 @@
 //   3. writes dynamic bodies back to their transforms,
 //   4. steps every cloth,
 //   5. sends collision and trigger enter / stay / exit to every component of both
-//      objects, found by comparing this step's touching pairs with the previous step's,
-//      in the order of the colliders' creation ids.
+//      objects (disabled ones too, so a callback may enable them), found by comparing
+//      this step's touching pairs with the previous step's, in the order of the
+//      colliders' creation ids.
 // Callbacks may create, destroy, deactivate or move anything: the world stays valid.
 //
 // Contacts: a pair with a trigger in it counts when at least one of the two has a
@@ -24,6 +25,12 @@
 // before the step, half after), so a thrown ball follows the analytic parabola at
 // every step; bodies in contact get the whole change before the step, as the solver
 // expects.
+//
+// Limits worth knowing: contacts are found where things stood as the step began, so an
+// enter can come one step after the touching pose; fast bodies are swept against
+// colliders without a body only (two balls do not sweep against each other); a
+// collider without a body that is moved wakes the sleeping balls it meets and pushes
+// them out, but carries no velocity into them (a kinematic Rigidbody does).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -50,7 +57,9 @@ struct PhysicsSettings {
     // Continuous collision for fast small bodies: when one step moves a body farther
     // than ccdMotionFraction × its smallest radius, it is swept with a sphere of
     // ccdSweptSphereFraction × that radius, so a ball at 20 units/s cannot tunnel
-    // through a ring tube or a thin board.
+    // through a ring tube or a thin board. Sweeping from half a radius a step on also
+    // keeps balls from sinking into what they land on (a deep overlap costs Bullet a
+    // penetration search, and reports the hit a step late).
     float ccdMotionFraction = 0.5f;
     float ccdSweptSphereFraction = 0.8f;
     // Relative speeds below this do not bounce (resting contacts stay at rest).

@@ -111,6 +111,10 @@ void Rigidbody::setAngularDrag(float d) {
     angularDrag_ = checkedDrag(*this, d, "angular drag");
 }
 
+void Rigidbody::setMaxAngularVelocity(float w) {
+    maxAngularVelocity_ = checkedDrag(*this, w, "largest spin");
+}
+
 void Rigidbody::setUseGravity(bool on) {
     useGravity_ = on;
     if (on) wakeUp();

@@ -72,6 +72,10 @@ public:
     void setDrag(float d);
     float angularDrag() const { return angularDrag_; }
     void setAngularDrag(float d);
+    // The fastest the body may spin, rad/s; faster spins are cut back after each step.
+    // 7 by default, so a throw's backspin stays a ball's spin, not a drill's.
+    float maxAngularVelocity() const { return maxAngularVelocity_; }
+    void setMaxAngularVelocity(float w);
     bool useGravity() const { return useGravity_; }
     void setUseGravity(bool on);
     bool isKinematic() const { return kinematic_; }
@@ -121,6 +125,7 @@ private:
     float mass_ = 1.0f;
     float drag_ = 0.0f;
     float angularDrag_ = 0.05f;
+    float maxAngularVelocity_ = 7.0f;
     bool useGravity_ = true;
     bool kinematic_ = false;
     RigidbodyConstraints constraints_ = RigidbodyConstraints::None;

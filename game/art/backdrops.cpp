@@ -1,5 +1,9 @@
 #include "game/art/backdrops.hpp"
 
+#include <string>
+
+#include "game/art/paint_cache.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -363,7 +367,10 @@ std::shared_ptr<eng::Texture> paintBackdrop(const CourtLook& look, int width, in
 }
 
 std::shared_ptr<eng::Sprite> makeBackdropSprite(const CourtLook& look, int width, int height) {
-    auto sprite = eng::Sprite::fromTexture(paintBackdrop(look, width, height));
+    std::string key = std::string("backdrop/") + look.backdropName + "/" + std::to_string(width) + "x" +
+                      std::to_string(height);
+    auto sprite = eng::Sprite::fromTexture(
+        cachedTexture(key, [&] { return paintBackdrop(look, width, height); }));
     sprite->name = look.backdropName;
     return sprite;
 }

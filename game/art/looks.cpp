@@ -8,6 +8,7 @@
 #include "game/art/ball_texture.hpp"
 #include "game/art/court_looks.hpp"
 #include "game/art/floor_textures.hpp"
+#include "game/art/paint_cache.hpp"
 
 namespace hoop::art {
 
@@ -39,7 +40,7 @@ std::shared_ptr<eng::Material> makeTrim(const CourtLook& court) {
 
 std::shared_ptr<eng::Material> makeBallMaterial(const BallLook& look) {
     auto m = eng::Material::create(look.name, eng::Color::white());  // the texture has the colour
-    m->mainTexture = paintBallTexture(look);
+    m->mainTexture = cachedTexture(std::string("ball/") + look.name, [&look] { return paintBallTexture(look); });
     m->specular = look.specular;
     m->shininess = look.shininess;
     m->rimLight = look.rimLight;
@@ -55,7 +56,10 @@ void registerLooks(eng::Resources& res) {
          {FloorPattern::Planks, FloorPattern::Asphalt, FloorPattern::Sand, FloorPattern::Tiles,
           FloorPattern::Turf, FloorPattern::Ice, FloorPattern::Metal})
         res.addLazy(join(kFloorTexturePrefix, floorPatternName(pattern)),
-                    [pattern] { return paintFloorTexture(pattern); });
+                    [pattern] {
+                        return cachedTexture(std::string("floor/") + floorPatternName(pattern),
+                                             [pattern] { return paintFloorTexture(pattern); });
+                    });
 
     for (const BallLook& look : ballLooks()) {
         const BallLook* l = &look;

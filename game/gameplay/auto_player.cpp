@@ -11,6 +11,7 @@
 #include "game/ball/tal_ball.hpp"
 #include "game/ball/tal_player_controller.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
+#include "game/scenes/game_scene.hpp"
 
 namespace hoop {
 namespace {
@@ -48,6 +49,21 @@ void AutoPlayer::Update() {
     if (!input || !game || !input->idle()) return;
     waited_ += engine().time().unscaledDeltaTime();
     if (waited_ < pause) return;
+    // The relive offer (the game is paused under it): answered once, after its slide-in.
+    if (game->reliveLayer && game->reliveLayer->activeInHierarchy()) {
+        if (!offerSeen_) {
+            offerSeen_ = true;
+            waited_ = 0;
+            return;
+        }
+        if (!offerAnswered_ && waited_ >= 1.0f &&
+            tapButton(takeRelives ? names::kReliveButton : names::kReliveClose)) {
+            offerAnswered_ = true;
+            waited_ = 0;
+        }
+        return;
+    }
+    offerSeen_ = offerAnswered_ = false;
     // A cleared stage: on to the next one, as a player would tap it.
     if (game->gameStatus == GameStatus::Status_LevelUp) {
         if (waited_ >= 1.0f && tapButton("Continue")) waited_ = 0;
@@ -90,8 +106,8 @@ void AutoPlayer::Update() {
 
     float wildness = std::clamp(1.0f - skill, 0.0f, 1.0f);
     eng::Random& r = e.random();
-    float dy = kIdealFlick + gaussian(r) * 0.45f * wildness;
-    dx += gaussian(r) * 0.2f * wildness;
+    float dy = kIdealFlick + gaussian(r) * 0.7f * wildness;
+    dx += gaussian(r) * 0.4f * wildness;
     dy = std::clamp(dy, 0.0f, 1.2f);
     gesture.queue(*input, *pick, dy, dx, 8);
     waited_ = 0;

@@ -9,29 +9,33 @@
 namespace hoop::court {
 
 // The ball.
-inline constexpr float kBallRadius = 0.2f;
+inline constexpr float kBallRadius = 0.185f;
 inline constexpr float kBallMass = 1.0f;
-inline constexpr float kBallBounciness = 0.55f;
+inline constexpr float kBallBounciness = 0.5f;
 inline constexpr float kBallFriction = 0.6f;
+inline constexpr float kRollingFriction = 0.02f;  // ball and floor: a rolling ball settles
 inline constexpr float kBallDrag = 0.05f;
-inline constexpr float kBallAngularDrag = 0.6f;
+inline constexpr float kBallAngularDrag = 1.0f;
+// Enough to roll back down the ramp quickly (rolling at v needs v / radius), little
+// enough that the throw's backspin does not kick the ball off the rim like a drill.
+inline constexpr float kBallMaxSpin = 25.0f;
 
 // The floor: a ramp falling toward the player so every ball rolls back to the front wall.
 inline constexpr float kFrontWallZ = -0.5f;    // inner face of the front wall
 inline constexpr float kFloorFrontY = 1.75f;   // floor height at the front wall
-inline constexpr float kFloorSlopeDeg = 12.0f;  // rising toward the hoop
+inline constexpr float kFloorSlopeDeg = 21.0f;  // rising toward the hoop
 inline constexpr float kCourtHalfWidth = 1.6f;  // inner faces of the side walls at +-this
 inline constexpr float kCourtBackZ = 5.6f;     // inner face of the back wall
 inline constexpr float kCeilingY = 7.5f;
 
 // The basket (its object slides along x; everything else is its child).
-inline constexpr float kRingY = 4.3f;
+inline constexpr float kRingY = 5.0f;
 inline constexpr float kRingZ = 3.9f;
 inline constexpr float kRingRadius = 0.38f;  // centre of the tube
 inline constexpr float kRingTube = 0.02f;
-inline constexpr float kBoardGap = 0.07f;   // ring's back edge to the board
+inline constexpr float kBoardGap = 0.07f;  // ring's back edge to the board
 inline constexpr float kBoardWidth = 1.8f;
-inline constexpr float kBoardHeight = 1.05f;
+inline constexpr float kBoardHeight = 0.85f;
 inline constexpr float kBoardThickness = 0.06f;
 inline constexpr float kBoardBelowRing = 0.15f;  // board's lower edge under the ring
 inline constexpr float kNetLength = 0.45f;
@@ -39,11 +43,11 @@ inline constexpr float kNetBottomRadius = 0.27f;
 
 // The swipe control.
 inline constexpr float kPickHeight = 2.25f;  // where a held ball is placed (its default)
-inline constexpr float kSpeedZ = 2.83f;       // forward impulse of every throw
+inline constexpr float kSpeedZ = 3.6f;       // forward impulse of every throw
 
 // The camera, behind the front wall, looking at the hoop.
-inline constexpr eng::Vec3 kCameraPosition{0, 3.65f, -3.55f};
-inline constexpr float kCameraPitchDeg = 7.0f;  // looking down
+inline constexpr eng::Vec3 kCameraPosition{0, 3.9f, -4.5f};
+inline constexpr float kCameraPitchDeg = 6.0f;  // looking down
 inline constexpr float kCameraFov = 56.0f;
 
 // Floor height under a point of the court.

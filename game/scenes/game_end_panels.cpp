@@ -1,31 +1,331 @@
+// The game scene's end-of-game side and its pause: the pause button, the relive offer,
+// the game-over panel (statistics, double-up, replay, menu, the message dialog
+// template), and the pause panel (continue, replay, menu, the two sound switches, the
+// get-more-coins video). Layouts are reference pixels (1080 x 1920).
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/engine.hpp"
 #include "engine/ui/ui_builder.hpp"
 #include "game/art/ui_theme.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
+#include "game/layers/game_ui_controller.hpp"
+#include "game/layers/tal_over_layer.hpp"
+#include "game/layers/tal_pause_layer.hpp"
+#include "game/layers/tal_relive_layer.hpp"
+#include "game/layers/tal_setting_controller.hpp"
+#include "game/layers/tal_ui_manager.hpp"
+#include "game/scenes/dialog_template.hpp"
 #include "game/scenes/game_panels.hpp"
 #include "game/scenes/game_scene.hpp"
 
 namespace hoop {
 
 namespace ui = eng::ui;
+using art::UiTheme;
+using eng::Object;
 
-// The relive offer and the game-over panel get their behaviour with the adverts work;
-// until then they are plain panels the controller opens.
-void buildEndOfGamePanels(eng::Canvas& canvas, TalGameController& controller) {
-    const art::UiTheme& theme = art::uiTheme(canvas.engine());
-    auto plain = [&](const char* name, float parkedY, const char* title) -> eng::Object& {
-        auto& panel = ui::createPanel(canvas, name);
-        auto& bg = panelBackground(panel, {0, parkedY, 0}, {900, 1100});
-        auto& t = ui::createText(bg, "Title", {.anchors = ui::Anchors::top(), .position = {0, -120}, .size = {800, 120}}, title,
-                                 theme.type.title);
-        t.color = theme.accent;
-        panel.object().setActive(false);
-        return panel.object();
+namespace {
+
+// A button's click calling `fn` on `target`, for as long as the target lives.
+template <class T>
+std::function<void()> call(T& target, void (T::*fn)()) {
+    eng::Ref<T> ref(&target);
+    return [ref, fn] {
+        if (T* t = ref.get()) (t->*fn)();
     };
-    controller.reliveLayer = &plain(names::kRelivePanel, 640, "EXTRA TIME?");
-    controller.overLayer = &plain(names::kOverPanel, 834, "GAME OVER");
+}
+
+// A labelled button in the theme's look, with an icon at its left when the theme has one.
+eng::Button& actionButton(ui::UiParent parent, const char* name, const ui::RectSpec& spec,
+                          bool primary, const char* label,
+                          const std::shared_ptr<eng::Sprite>& icon = nullptr) {
+    const UiTheme& theme = art::uiTheme(*parent.engine);
+    const auto& sprite = primary ? theme.button : theme.buttonSecondary;
+    eng::Button& button = ui::createButton(parent, name, spec, sprite, label);
+    auto* image = button.object().getComponent<eng::Image>();
+    if (sprite)
+        image->type = eng::ImageType::Sliced;
+    else
+        image->color = primary ? theme.accent : theme.textDim;
+    if (eng::Object* textObject = button.object().findChild("Text"))
+        if (auto* text = textObject->getComponent<eng::Text>()) {
+            text->fontSize = theme.type.button;
+            text->color = theme.buttonText;
+            text->fontStyle = eng::FontStyle::Bold;
+            text->alignment = eng::TextAnchor::MiddleCenter;
+        }
+    if (icon) {
+        auto& picture = ui::createImage(button, "Icon",
+                                        {.anchors = ui::Anchors::left(),
+                                         .position = {70, 0},
+                                         .size = {spec.size.y * 0.6f, spec.size.y * 0.6f}},
+                                        icon);
+        picture.raycastTarget = false;
+        picture.preserveAspect = true;
+    }
+    return button;
+}
+
+// A square button showing only an icon (or `fallback` text while the theme has none).
+eng::Button& iconButton(ui::UiParent parent, const char* name, const ui::RectSpec& spec,
+                        const std::shared_ptr<eng::Sprite>& icon, const char* fallback) {
+    eng::Button& button = actionButton(parent, name, spec, false, icon ? "" : fallback);
+    if (icon) {
+        auto& picture = ui::createImage(button, "Icon", ui::fill({22, 22, 22, 22}), icon);
+        picture.raycastTarget = false;
+        picture.preserveAspect = true;
+    }
+    return button;
+}
+
+// The full-screen shade under a panel; it also takes the taps meant for what is below.
+void shade(eng::RectTransform& panel) {
+    const UiTheme& theme = art::uiTheme(panel.engine());
+    ui::createImage(panel, "Shade", ui::fill(), nullptr, theme.dimmer);
+}
+
+eng::Text& title(eng::Image& bg, const char* text) {
+    const UiTheme& theme = art::uiTheme(bg.engine());
+    auto& t = ui::createText(
+        bg, "Title", {.anchors = ui::Anchors::top(), .position = {0, -110}, .size = {800, 120}},
+        text, theme.type.title);
+    t.color = theme.accent;
+    t.fontStyle = eng::FontStyle::Bold;
+    return t;
+}
+
+// A caption at the left and its figure at the right, one row of a statistics table.
+eng::Text& statRow(eng::Image& bg, const char* caption, float y) {
+    const UiTheme& theme = art::uiTheme(bg.engine());
+    auto& c = ui::createText(bg, caption, {.position = {-170, y}, .size = {440, 80}}, caption,
+                             theme.type.body, eng::TextAnchor::MiddleLeft);
+    c.color = theme.textDim;
+    auto& v = ui::createText(bg, std::string(caption) + " Value",
+                             {.position = {230, y}, .size = {320, 80}}, "0", theme.type.body,
+                             eng::TextAnchor::MiddleRight);
+    v.color = theme.text;
+    v.fontStyle = eng::FontStyle::Bold;
+    return v;
+}
+
+// ---------------------------------------------------------------- relive offer
+
+Object& buildRelivePanel(eng::Canvas& canvas) {
+    const UiTheme& theme = art::uiTheme(canvas.engine());
+    auto& panel = ui::createPanel(canvas, names::kRelivePanel);
+    auto& layer = panel.object().addComponent<TalReliveLayer>();
+    shade(panel);
+    auto& bg = panelBackground(panel, TalReliveLayer::kParkedPosition, {900, 1150});
+    title(bg, "EXTRA TIME?");
+
+    auto& seconds = ui::createText(bg, "Seconds", {.position = {0, 250}, .size = {800, 170}},
+                                   "+30 sec", theme.type.huge * 4 / 5);
+    seconds.color = theme.accent;
+    seconds.fontStyle = eng::FontStyle::Bold;
+    auto& sentence = ui::createText(bg, "Instruction", {.position = {0, 80}, .size = {760, 150}},
+                                    "Watch video to get extra 30 seconds.", theme.type.body);
+    sentence.color = theme.text;
+
+    auto& track = ui::createImage(bg, "Bar", {.position = {0, -80}, .size = {700, 44}},
+                                  theme.barBackground, theme.dimmer);
+    if (theme.barBackground) {
+        track.type = eng::ImageType::Sliced;
+        track.color = eng::Color::white();
+    }
+    track.raycastTarget = false;
+    auto& fill =
+        ui::createImage(track, "Fill", ui::fill({4, 4, 4, 4}), theme.barFill, theme.accent);
+    fill.type = eng::ImageType::Filled;
+    fill.fillMethod = eng::FillMethod::Horizontal;
+    fill.fillOrigin = eng::FillOrigin::Start;
+    fill.raycastTarget = false;
+
+    auto& relive =
+        actionButton(bg, names::kReliveButton, {.position = {0, -250}, .size = {620, 150}}, true,
+                     "WATCH VIDEO", theme.iconVideo);
+    relive.onClick.add(call(layer, &TalReliveLayer::ReliveBtnCallback));
+    auto& close = actionButton(bg, names::kReliveClose, {.position = {0, -430}, .size = {420, 110}},
+                               false, "NO THANKS");
+    close.onClick.add(call(layer, &TalReliveLayer::CloseBtnCallback));
+
+    layer.bg = &bg;
+    layer.progressBar = &fill;
+    layer.delayTime = 5;
+    layer.releiveSecText = &seconds;
+    layer.releiveInsText = &sentence;
+    panel.object().setActive(false);
+    return panel.object();
+}
+
+// ---------------------------------------------------------------- game over
+
+Object& buildOverPanel(eng::Canvas& canvas, TalUIManager& manager) {
+    const UiTheme& theme = art::uiTheme(canvas.engine());
+    auto& panel = ui::createPanel(canvas, names::kOverPanel);
+    auto& layer = panel.object().addComponent<TalOverLayer>();
+    shade(panel);
+    auto& bg = panelBackground(panel, TalOverLayer::kParkedPosition, {900, 1480});
+    title(bg, "GAME OVER");
+
+    // The new-record mark: hidden until a game ends on a new best.
+    auto& record =
+        ui::createImage(bg, "RecordMark", {.position = {0, 545}, .size = {380, 90}},
+                        theme.iconRecord, theme.iconRecord ? eng::Color::white() : theme.accent);
+    record.raycastTarget = false;
+    record.preserveAspect = theme.iconRecord != nullptr;
+    if (!theme.iconRecord) {
+        auto& word = ui::createText(record, "Text", ui::fill(), "NEW BEST!", theme.type.body);
+        word.color = theme.buttonText;
+        word.fontStyle = eng::FontStyle::Bold;
+    }
+    record.object().setActive(false);
+
+    layer.scoreText = &statRow(bg, "Score", 440);
+    layer.bestText = &statRow(bg, "Best", 358);
+    layer.stageText = &statRow(bg, "Stage", 276);
+    layer.totalText = &statRow(bg, "Throws", 194);
+    layer.fieldGoalText = &statRow(bg, "Baskets", 112);
+    layer.cleanShotsText = &statRow(bg, "Clean shots", 30);
+    layer.percentText = &statRow(bg, "Basket %", -52);
+
+    if (theme.iconCoin) {
+        auto& coin = ui::createImage(bg, "CoinIcon", {.position = {-330, -165}, .size = {80, 80}},
+                                     theme.iconCoin);
+        coin.raycastTarget = false;
+        coin.preserveAspect = true;
+    }
+    auto& coinsCaption = ui::createText(bg, "Coins", {.position = {-120, -165}, .size = {340, 100}},
+                                        "Coins", theme.type.body, eng::TextAnchor::MiddleLeft);
+    coinsCaption.color = theme.textDim;
+    auto& reward = ui::createText(bg, "Coins Value", {.position = {230, -165}, .size = {320, 100}},
+                                  "0", theme.type.hudValue, eng::TextAnchor::MiddleRight);
+    reward.color = theme.accent;
+    reward.fontStyle = eng::FontStyle::Bold;
+    layer.rewarText = &reward;
+
+    auto& twice =
+        actionButton(bg, names::kDoubleUpButton, {.position = {0, -320}, .size = {640, 140}}, true,
+                     "DOUBLE COINS", theme.iconVideo);
+    twice.onClick.add(call(layer, &TalOverLayer::DoubleUpBtnCallback));
+    auto& replay =
+        actionButton(bg, names::kOverReplay, {.position = {-205, -530}, .size = {380, 130}}, false,
+                     "REPLAY", theme.iconReplay);
+    replay.onClick.add(call(manager, &TalUIManager::ReplayBtnCallfun));
+    auto& menu = actionButton(bg, names::kOverMenu, {.position = {205, -530}, .size = {380, 130}},
+                              false, "MENU", theme.iconHome);
+    menu.onClick.add(call(manager, &TalUIManager::MenuBtnCallfun));
+
+    layer.recoredImage = &record;
+    layer.doubleBtn = &twice;
+    layer.dialogTemplate = messageDialogTemplate();
+    layer.bg = &bg;
+    panel.object().setActive(false);
+    return panel.object();
+}
+
+// ---------------------------------------------------------------- pause
+
+eng::Slider& soundSwitch(eng::Image& box, const char* name, const char* caption, float y,
+                         const std::shared_ptr<eng::Sprite>& icon) {
+    const UiTheme& theme = art::uiTheme(box.engine());
+    if (icon) {
+        auto& picture = ui::createImage(box, std::string(name) + " Icon",
+                                        {.position = {-300, y}, .size = {80, 80}}, icon);
+        picture.raycastTarget = false;
+        picture.preserveAspect = true;
+    }
+    auto& label = ui::createText(box, std::string(name) + " Caption",
+                                 {.position = {-90, y}, .size = {320, 90}}, caption,
+                                 theme.type.body, eng::TextAnchor::MiddleLeft);
+    label.color = theme.text;
+    // A whole-number slider from 0 to 1: off or on. Built on, as the switches start.
+    auto& slider = ui::createSlider(box, name, {.position = {220, y}, .size = {200, 70}}, 0, 1, 1);
+    slider.setWholeNumbers(true);
+    if (auto* track = slider.object().getComponent<eng::Image>()) {
+        track->sprite = theme.barBackground;
+        track->color = theme.barBackground ? eng::Color::white() : theme.dimmer;
+        if (theme.barBackground) track->type = eng::ImageType::Sliced;
+    }
+    if (slider.fillRect)
+        if (auto* fill = slider.fillRect->object().getComponent<eng::Image>()) {
+            fill->sprite = theme.barFill;
+            fill->color = theme.accent;
+        }
+    if (slider.handleRect)
+        if (auto* handle = slider.handleRect->object().getComponent<eng::Image>())
+            handle->color = theme.text;
+    return slider;
+}
+
+Object& buildPausePanel(eng::Canvas& canvas, TalUIManager& manager) {
+    const UiTheme& theme = art::uiTheme(canvas.engine());
+    auto& panel = ui::createPanel(canvas, names::kPausePanel);
+    auto& layer = panel.object().addComponent<TalPauseLayer>();
+    auto& settings = panel.object().addComponent<TalSettingController>();
+    shade(panel);
+    auto& box = ui::createImage(panel, "Box", {.size = {820, 1300}}, theme.panel, theme.panelTint);
+    if (theme.panel) box.type = eng::ImageType::Sliced;
+    title(box, "PAUSED");
+
+    auto& resume =
+        actionButton(box, names::kPauseContinue, {.position = {0, 370}, .size = {600, 150}}, true,
+                     "CONTINUE", theme.iconPlay);
+    resume.onClick.add(call(layer, &TalPauseLayer::ContinueGame));
+    auto& replay =
+        actionButton(box, names::kPauseReplay, {.position = {0, 190}, .size = {600, 130}}, false,
+                     "REPLAY", theme.iconReplay);
+    replay.onClick.add(call(manager, &TalUIManager::ReplayBtnCallfun));
+    auto& menu = actionButton(box, names::kPauseMenu, {.position = {0, 30}, .size = {600, 130}},
+                              false, "MENU", theme.iconHome);
+    menu.onClick.add(call(manager, &TalUIManager::MenuBtnCallfun));
+
+    eng::Ref<TalUIManager> ui(&manager);
+    auto& music = soundSwitch(box, names::kMusicSwitch, "Music", -140, theme.iconMusic);
+    music.onValueChanged.add([ui](float v) {
+        if (ui) ui->MusicSetting(v);
+    });
+    auto& effects = soundSwitch(box, names::kEffectsSwitch, "Sound", -250, theme.iconEffects);
+    effects.onValueChanged.add([ui](float v) {
+        if (ui) ui->EffectSetting(v);
+    });
+
+    auto& coins =
+        actionButton(box, names::kMoreCoinsButton, {.position = {0, -400}, .size = {600, 130}},
+                     true, "+50 COINS", theme.iconVideo);
+    coins.onClick.add(call(manager, &TalUIManager::GetMoreCoinButtonClick));
+    // Where the host may place a native advert while the game is paused.
+    auto& adFrame =
+        ui::createRect(box, "NativeAdFrame", {.position = {0, -560}, .size = {760, 120}});
+
+    settings.musicBar = &music;
+    settings.audioBar = &effects;
+    settings.rect = &adFrame;
+    panel.object().setActive(false);
+    return panel.object();
+}
+
+}  // namespace
+
+void buildEndOfGamePanels(eng::Canvas& canvas, TalGameController& controller) {
+    eng::Engine& e = canvas.engine();
+    const UiTheme& theme = art::uiTheme(e);
+    // The operations the buttons are bound to, on an object of their own.
+    Object& uiObject = e.createObject(names::kInterface);
+    auto& manager = uiObject.addComponent<TalUIManager>();
+    auto& gameUi = uiObject.addComponent<GameUIController>();
+
+    // Made before the panels, so it is drawn under them and their shades take its taps.
+    auto& pause = iconButton(
+        canvas, names::kPauseButton,
+        {.anchors = ui::Anchors::topRight(), .position = {-100, -440}, .size = {140, 140}},
+        theme.iconPause, "II");
+    pause.onClick.add(call(gameUi, &GameUIController::PauseBtnCallback));
+
+    controller.reliveLayer = &buildRelivePanel(canvas);
+    controller.overLayer = &buildOverPanel(canvas, manager);
+    gameUi.pauseLayer = &buildPausePanel(canvas, manager);
 }
 
 }  // namespace hoop

@@ -60,25 +60,29 @@ Court buildCourt(Engine& e) {
     floor.transform().setLocalPosition(surfaceMid + down);
     floor.transform().setLocalRotation(Quat::euler(-slope * eng::kRad2Deg, 0, 0));
     auto& fc = floor.addComponent<eng::BoxCollider>(Vec3{2 * kCourtHalfWidth + 0.4f, thickness, length / std::cos(slope) + 0.4f});
-    fc.setMaterial({0.5f, 0.6f});
+    fc.setMaterial({0.3f, 0.7f, kRollingFriction});
     floor.addComponent<eng::MeshRenderer>();  // the ground's two materials follow the ball in use
     court.floor = &floor;
 
     const float wallHeight = kCeilingY - kFloorFrontY + 1;
     const float wallMidY = kFloorFrontY + wallHeight / 2 - 0.5f;
     const float t = 0.4f;  // wall thickness
-    Object& front = box(e, "wall_front", nullptr, {0, wallMidY, kFrontWallZ - t / 2},
-                        {2 * kCourtHalfWidth + 2 * t, wallHeight, t});
-    front.getComponent<eng::BoxCollider>()->setMaterial({0.0f, 0.8f});  // padded: balls stop there
-    court.walls.push_back(&front);
-    court.walls.push_back(&box(e, "wall_left", nullptr, {-kCourtHalfWidth - t / 2, wallMidY, (kFrontWallZ + kCourtBackZ) / 2},
-        {t, wallHeight, length + 2 * t}));
-    court.walls.push_back(&box(e, "wall_right", nullptr, {kCourtHalfWidth + t / 2, wallMidY, (kFrontWallZ + kCourtBackZ) / 2},
-        {t, wallHeight, length + 2 * t}));
-    court.walls.push_back(&box(e, "wall_top", nullptr, {0, wallMidY, kCourtBackZ + t / 2},
-                               {2 * kCourtHalfWidth + 2 * t, wallHeight, t}));
-    court.walls.push_back(&box(e, "ceiling", nullptr, {0, kCeilingY + t / 2, (kFrontWallZ + kCourtBackZ) / 2},
-                               {2 * kCourtHalfWidth + 2 * t, t, length + 2 * t}));
+    // Each wall's origin is on its inner face (the side the balls touch), its box behind
+    // it: the swipe control keeps a held ball a fixed margin from the side walls' origins.
+    auto wall = [&](const char* name, Vec3 face, Vec3 size, Vec3 outward) -> Object& {
+        Object& o = box(e, name, nullptr, face, size);
+        o.getComponent<eng::BoxCollider>()->setCenter(outward * (t / 2));
+        court.walls.push_back(&o);
+        return o;
+    };
+    const float midZ = (kFrontWallZ + kCourtBackZ) / 2;
+    wall("wall_front", {0, wallMidY, kFrontWallZ}, {2 * kCourtHalfWidth + 2 * t, wallHeight, t}, {0, 0, -1})
+        .getComponent<eng::BoxCollider>()
+        ->setMaterial({0.0f, 0.8f});  // padded: balls stop there
+    wall("wall_left", {-kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t}, {-1, 0, 0});
+    wall("wall_right", {kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t}, {1, 0, 0});
+    wall("wall_top", {0, wallMidY, kCourtBackZ}, {2 * kCourtHalfWidth + 2 * t, wallHeight, t}, {0, 0, 1});
+    wall("ceiling", {0, kCeilingY, midZ}, {2 * kCourtHalfWidth + 2 * t, t, length + 2 * t}, {0, 1, 0});
 
     // The court's volume, and the places a ball can only reach by leaving it.
     box(e, "PlayZone", nullptr, {0, (kFloorFrontY + kCeilingY) / 2, (kFrontWallZ + kCourtBackZ) / 2},
@@ -118,7 +122,7 @@ Basket buildBasket(Engine& e) {
     const float boardZ = kRingRadius + kRingTube + kBoardGap + kBoardThickness / 2;
     const float boardY = -kBoardBelowRing + kBoardHeight / 2;
     Object& board = box(e, "Board", &basket, {0, boardY, boardZ}, {kBoardWidth, kBoardHeight, kBoardThickness}, "board");
-    board.getComponent<eng::BoxCollider>()->setMaterial({0.55f, 0.4f});
+    board.getComponent<eng::BoxCollider>()->setMaterial({0.8f, 0.3f});
     b.board = &board;
     // The bracket holding the ring to the board.
     box(e, "Bracket", &basket, {0, -0.02f, kRingRadius + kRingTube + kBoardGap / 2}, {0.12f, 0.04f, kBoardGap + 0.02f}, "ring");
@@ -176,8 +180,9 @@ eng::Prefab ballTemplate() {
         rb.setMass(kBallMass);
         rb.setDrag(kBallDrag);
         rb.setAngularDrag(kBallAngularDrag);
+        rb.setMaxAngularVelocity(kBallMaxSpin);
         auto& sphere = ball.addComponent<eng::SphereCollider>(kBallRadius);
-        sphere.setMaterial({kBallBounciness, kBallFriction});
+        sphere.setMaterial({kBallBounciness, kBallFriction, kRollingFriction});
         auto& look = ball.addComponent<eng::MeshRenderer>();
         look.blobShadow = true;
         look.blobShadowRadius = kBallRadius * 1.2f;

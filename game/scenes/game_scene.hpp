@@ -25,6 +25,20 @@ inline constexpr const char* kPassPanel = "PassLayer";
 inline constexpr const char* kRelivePanel = "ReliveLayer";
 inline constexpr const char* kOverPanel = "OverLayer";
 inline constexpr const char* kBridge = "GameSDKManager";
+inline constexpr const char* kInterface = "GameUI";  // TalUIManager and GameUIController
+inline constexpr const char* kPauseButton = "PauseButton";
+inline constexpr const char* kPausePanel = "PauseLayer";
+inline constexpr const char* kPauseContinue = "PauseContinue";
+inline constexpr const char* kPauseReplay = "PauseReplay";
+inline constexpr const char* kPauseMenu = "PauseMenu";
+inline constexpr const char* kMusicSwitch = "MusicSwitch";
+inline constexpr const char* kEffectsSwitch = "EffectsSwitch";
+inline constexpr const char* kMoreCoinsButton = "MoreCoins";
+inline constexpr const char* kReliveButton = "ReliveButton";
+inline constexpr const char* kReliveClose = "ReliveClose";
+inline constexpr const char* kDoubleUpButton = "DoubleUp";
+inline constexpr const char* kOverReplay = "OverReplay";
+inline constexpr const char* kOverMenu = "OverMenu";
 }  // namespace names
 
 }  // namespace hoop

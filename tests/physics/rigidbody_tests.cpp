@@ -253,6 +253,31 @@ TEST_F(Bodies, ChildCollidersOfABodyNeverCollideWithIt) {
     EXPECT_TRUE(log.events.empty());
 }
 
+TEST_F(Bodies, BodyAndColliderComeTogetherInEitherOrderAndPartWhenOneGoes) {
+    box("floor", {0, -0.5f, 0}, {10, 1, 10});
+    auto& late = engine.createObject("late collider");
+    late.transform().setPosition({0, 1, 0});
+    late.addComponent<eng::Rigidbody>();
+    auto& sphere = late.addComponent<eng::SphereCollider>(0.12f);
+    EXPECT_EQ(body(late).collider(), &sphere);
+    EXPECT_EQ(sphere.attachedRigidbody(), &body(late));
+    EXPECT_NEAR(body(late).inertiaTensor().x, 0.4f * 0.12f * 0.12f, 1e-7);
+    steps(60);
+    EXPECT_NEAR(late.transform().position().y, 0.12f, 0.01f) << "landed on the floor";
+
+    // Without its body the sphere stays where it is, a static collider now.
+    body(late).setEnabled(false);
+    EXPECT_EQ(sphere.attachedRigidbody(), nullptr);
+    auto& dropped = ball("dropped", {0, 1, 0});
+    steps(60);
+    EXPECT_NEAR(dropped.transform().position().y, 0.12f + 0.24f, 0.01f) << "resting on the sphere";
+    // Without its collider a body still falls, touching nothing.
+    dropped.getComponent<eng::SphereCollider>()->setEnabled(false);
+    EXPECT_EQ(body(dropped).collider(), nullptr);
+    steps(30);
+    EXPECT_LT(dropped.transform().position().y, -0.5f);
+}
+
 // ---------------------------------------------------------------- kinematic and sleep
 
 TEST_F(Bodies, TheKinematicSwitchKeepsTheBallWhereItIs) {

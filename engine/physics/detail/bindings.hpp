@@ -10,6 +10,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/detail/no_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 
 namespace eng::detail {
@@ -50,7 +51,6 @@ struct ColliderBinding {
     bool staticInWorld = false;
     Rigidbody* body = nullptr;  // the body this collider shapes, if any
     bool registered = false;
-    std::uint32_t epoch = 0;        // bumped at every registration
     std::uint64_t seenVersion = 0;  // transform version last mirrored
     std::uint64_t movedStep = 0;    // the step at which it last followed its transform
     bool warnedScale = false;
@@ -89,11 +89,7 @@ struct Access {
     static const ColliderBinding& binding(const Collider& c) { return *c.binding_; }
     static BodyBinding& binding(Rigidbody& b) { return *b.binding_; }
     static const BodyBinding& binding(const Rigidbody& b) { return *b.binding_; }
-    static PhysicsWorld* world(const Collider& c) { return c.world_; }
 };
-
-// Once per process: a physics component was enabled in an engine without a world.
-void warnNoWorld(const Object& o);
 
 inline Collider* colliderOf(const btCollisionObject* o) {
     return o ? static_cast<Collider*>(o->getUserPointer()) : nullptr;

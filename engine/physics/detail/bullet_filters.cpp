@@ -158,6 +158,10 @@ btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b)
     return (a->getFriction() + b->getFriction()) * btScalar(0.5);
 }
 
+btScalar averageRollingFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getRollingFriction() + b->getRollingFriction()) * btScalar(0.5);
+}
+
 btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
     return (a->getRestitution() + b->getRestitution()) * btScalar(0.5);
 }

@@ -77,6 +77,7 @@ private:
 
 // Friction and bounciness of two colliders are averaged.
 btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b);
+btScalar averageRollingFriction(const btCollisionObject* a, const btCollisionObject* b);
 btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject* b);
 
 }  // namespace eng::detail

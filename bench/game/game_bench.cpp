@@ -1,0 +1,123 @@
+// The game scene headless: one frame with all six balls in the air (physics, the net,
+// the game logic, the UI, routines and tweens), and a whole autoplayed game.
+//
+// Figures on this machine are in the issue notes and the README.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "bench/support/alloc_counter.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "game/ball/tal_ball.hpp"
+#include "game/config/tal_game_config.hpp"
+#include "game/gameplay/auto_player.hpp"
+#include "game/gameplay/tal_game_controller.hpp"
+#include "game/scenes/court_layout.hpp"
+#include "game/scenes/game_scene.hpp"
+#include "game/scenes/scene_list.hpp"
+#include "game/scenes/startup_scene.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Game {
+    eng::Engine engine;
+    Game() {
+        eng::log::setStderrLevel(eng::LogLevel::Warning);
+        engine.addSystem<eng::PhysicsWorld>();
+        engine.addSystem<eng::AudioSystem>(eng::AudioMode::Null);
+        hoop::registerScenes(engine);
+        {
+            eng::Engine::BuildScope scope(engine);
+            hoop::buildPersistentServices(engine);
+        }
+        engine.time().setTimeScale(hoop::TalGameConfig::s_Instance->gameTimeScale);
+        engine.loadSceneNow(hoop::kGameScene);
+    }
+    hoop::TalGameController& game() { return *hoop::TalGameController::data; }
+};
+
+// Throws a resting ball as the swipe control would (held at the pick height, then the
+// impulse and the backspin).
+void throwBall(eng::Object& ball, float dx, float dy) {
+    auto* rb = ball.getComponent<eng::Rigidbody>();
+    rb->setKinematic(true);
+    ball.transform().setPosition({dx * 2, hoop::court::kPickHeight, hoop::court::kFrontWallZ + 0.3f});
+    rb->setKinematic(false);
+    rb->addTorque({-60, 0, 0}, eng::ForceMode::Force);
+    rb->addForce({dx, 7.5f + 1.7f * dy, hoop::court::kSpeedZ}, eng::ForceMode::Impulse);
+    ball.getComponent<hoop::TalBall>()->shoot();
+}
+
+void BM_GameSceneFrameSixBallsMoving(benchmark::State& state) {
+    Game g;
+    g.engine.runUntil([&] { return g.game().gameStatus == hoop::GameStatus::Status_Normal; }, 600);
+    g.game().timeLeft = 1 << 30;  // a stage that never times out while we measure
+    int next = 0;
+    auto keepThrowing = [&] {
+        // Every tenth of a second the next ball goes up again, so all six are always moving.
+        if (g.engine.time().frameCount() % 6 != 0) return;
+        auto& b = g.game().balls[static_cast<size_t>(next++ % 6)];
+        throwBall(*b, 0.05f * static_cast<float>(next % 5 - 2), 0.2f + 0.1f * static_cast<float>(next % 6));
+    };
+    for (int i = 0; i < 600; ++i) {  // warm up: every path once, vectors grown
+        keepThrowing();
+        g.engine.frame();
+    }
+    std::vector<double> times;
+    times.reserve(1 << 20);
+    hr::bench::AllocCounter allocs;
+    std::uint64_t thrown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Throwing allocates nothing either, but keep it out of the frame's time.
+        keepThrowing();
+        ++thrown;
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        g.engine.frame();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    auto pct = [&](double p) { return times[static_cast<size_t>(p * static_cast<double>(times.size() - 1))]; };
+    state.counters["median_us"] = pct(0.5);
+    state.counters["p99_us"] = pct(0.99);
+    state.counters["allocs/frame"] = allocs.perIteration(state);
+    benchmark::DoNotOptimize(thrown);
+}
+BENCHMARK(BM_GameSceneFrameSixBallsMoving)->Iterations(20000);
+
+// A whole game, autoplayed through scripted swipes until game over.
+void BM_AutoplayWholeGame(benchmark::State& state) {
+    double gameSeconds = 0, realSeconds = 0, wall = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        Game g;
+        eng::ScriptedInput input;
+        g.engine.input().setSource(&input);
+        auto& player = g.engine.createObject("AutoPlayer").addComponent<hoop::AutoPlayer>();
+        player.input = &input;
+        g.engine.dontDestroyOnLoad(player.object());
+        auto t0 = Clock::now();
+        g.engine.runUntil([&] { return g.game().gameStatus == hoop::GameStatus::Status_Over; }, 60 * 60 * 30);
+        wall += std::chrono::duration<double>(Clock::now() - t0).count();
+        gameSeconds += g.engine.time().time();
+        realSeconds += g.engine.time().unscaledTime();
+        frames += static_cast<int>(g.engine.time().frameCount());
+    }
+    state.counters["played_real_s"] = realSeconds / static_cast<double>(state.iterations());
+    state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
+    state.counters["wall_s"] = wall / static_cast<double>(state.iterations());
+    state.counters["x_real_time"] = realSeconds / wall;
+    state.counters["frames"] = frames / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AutoplayWholeGame)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
