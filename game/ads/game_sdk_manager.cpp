@@ -37,7 +37,10 @@ std::optional<std::string> textOf(const json::Tree* v) {
 
 const char* quoted(const std::optional<std::string>& s, std::string& buffer) {
     if (!s) return "(none)";
-    buffer = "\"" + s->substr(0, kLogTextBytes) + "\"";
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on the "a" + b + "c" form.
+    buffer.assign(1, '"');
+    buffer.append(*s, 0, kLogTextBytes);
+    buffer.push_back('"');
     return buffer.c_str();
 }
 
