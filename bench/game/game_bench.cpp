@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "bench/support/alloc_counter.hpp"
@@ -15,6 +17,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/ball/tal_ball.hpp"
+#include "game/config/table_check.hpp"
 #include "game/config/tal_game_config.hpp"
 #include "game/gameplay/auto_player.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
@@ -27,12 +30,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+eng::EngineConfig benchConfig() {
+    eng::EngineConfig c;
+    c.assetsDir = HR_BENCH_ASSETS_DIR;  // the real stage and ball tables
+    return c;
+}
+
 struct Game {
-    eng::Engine engine;
+    eng::Engine engine{benchConfig()};
     Game() {
         eng::log::setStderrLevel(eng::LogLevel::Warning);
         engine.addSystem<eng::PhysicsWorld>();
         engine.addSystem<eng::AudioSystem>(eng::AudioMode::Null);
+        if (auto fault = hoop::validateTables(engine.resources())) {
+            std::fprintf(stderr, "game_bench: %s\n", fault->c_str());
+            std::exit(1);
+        }
         hoop::registerScenes(engine);
         {
             eng::Engine::BuildScope scope(engine);
