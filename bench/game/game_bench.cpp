@@ -98,11 +98,13 @@ void BM_GameSceneFrameSixBallsMoving(benchmark::State& state) {
         g.engine.frame();
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
+    // Read before the counters below are written: adding them to the map allocates.
+    const benchmark::Counter framesAllocs = allocs.perIteration(state);
     std::sort(times.begin(), times.end());
     auto pct = [&](double p) { return times[static_cast<size_t>(p * static_cast<double>(times.size() - 1))]; };
     state.counters["median_us"] = pct(0.5);
     state.counters["p99_us"] = pct(0.99);
-    state.counters["allocs/frame"] = allocs.perIteration(state);
+    state.counters["allocs/frame"] = framesAllocs;
     benchmark::DoNotOptimize(thrown);
 }
 BENCHMARK(BM_GameSceneFrameSixBallsMoving)->Iterations(20000);
