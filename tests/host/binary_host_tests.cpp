@@ -163,6 +163,14 @@ const HostCase kHostCases[] = {
      "GameSDKManager OnMessageFacebookGetScore " + kScores.substr(1, kScores.size() - 2) + "\n",
      0,
      {"host: friends' scores: 0 entries"}},
+    {"TheDeveloperOverlaysRowsSendTheCommonMessages",
+     std::nullopt,
+     "DevOverlay Toggle\nDevOverlay Send offer-reward\nDevOverlay Send google-login\n"
+     "DevOverlay Send no-such-row\n",
+     25,
+     {"developer overlay: OnMessageOfferReward 25", "host: 25 coins added",
+      "developer overlay: OnMessageGoogleLogin true", "host: Google log-in: true",
+      "developer overlay: no action \"no-such-row\""}},
 };
 
 class HostLines : public HostedBinary, public ::testing::WithParamInterface<HostCase> {};
@@ -180,6 +188,25 @@ TEST_P(HostLines, ReachTheGameThroughStandardInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostLines, ::testing::ValuesIn(kHostCases), hr::test::CaseName());
+
+TEST_F(HostedBinary, BadAdsOrHostOptionsExitTwoWithTheReason) {
+    struct Case {
+        const char* args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--ads fill=2", "fill wants a number from 0 to 1"},
+        {"--ads nokey=1", "nokey"},
+        {"--ads fill=0.5,fill=0.7", "fill"},
+        {"--host /no/such/file", "/no/such/file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = command(std::string("--headless --frames 1 ") + c.args);
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+    }
+}
 
 // Bad lines are dropped, each with a log line, and the lines after them still work.
 TEST_F(HostedBinary, BadLinesAreDroppedAndReadingGoesOn) {
