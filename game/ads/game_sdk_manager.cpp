@@ -200,25 +200,17 @@ void GameSDKManager::addCoins(int amount) {
 }
 
 void GameSDKManager::OnMessageGoogleLogin(std::string_view payload) {
-    if (payload == "true") {
-        isGoogleLogin = true;
-        eng::log::info("host: Google log-in: true");
-        if (StartUIController::s_instance) StartUIController::s_instance->ShowGoogleDialog();
-    } else {
-        isGoogleLogin = false;
-        eng::log::info("host: Google log-in: false");
-    }
+    isGoogleLogin = payload == "true";  // exactly: "TRUE" or "true " is a failed log-in
+    eng::log::infof("host: Google log-in: %s", isGoogleLogin ? "true" : "false");
+    if (isGoogleLogin && StartUIController::s_instance)
+        StartUIController::s_instance->ShowGoogleDialog();
 }
 
 void GameSDKManager::OnMessageFacebookLogin(std::string_view payload) {
-    if (payload == "true") {
-        isFacebookLogin = true;
-        eng::log::info("host: Facebook log-in: true");
-        if (StartUIController::s_instance) StartUIController::s_instance->ShowFacebookDialog();
-    } else {
-        isFacebookLogin = false;
-        eng::log::info("host: Facebook log-in: false");
-    }
+    isFacebookLogin = payload == "true";
+    eng::log::infof("host: Facebook log-in: %s", isFacebookLogin ? "true" : "false");
+    if (isFacebookLogin && StartUIController::s_instance)
+        StartUIController::s_instance->ShowFacebookDialog();
 }
 
 void GameSDKManager::OnMessageCheckVideo(std::string_view payload) {

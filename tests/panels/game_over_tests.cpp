@@ -1,11 +1,11 @@
 // The game-over panel on the real game scene: the new best (a tie counts), the game's
 // statistics, the double-up video that pays the stored reward once more, and the message
 // dialog when no video is ready.
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/ui/button.hpp"
 #include "game/config/pref_keys.hpp"
@@ -44,7 +44,9 @@ struct BestCase {
     int bestShown;
 };
 
-void PrintTo(const BestCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BestCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NewBest : public GameOverPanel, public ::testing::WithParamInterface<BestCase> {};
 
@@ -140,7 +142,8 @@ TEST_F(GameOverPanel, WithoutAVideoTheDialogSaysSoAndRemovesItselfRightAfterItsS
     // The tap's release was two frames ago; the slide takes 30 frames of real time.
     runRealSeconds(0.45);
     ASSERT_NE(dialog(), nullptr);
-    EXPECT_EQ(dialog()->findChild("Dialog")->transform().localPosition().y > 0, true) << "still sliding";
+    EXPECT_EQ(dialog()->findChild("Dialog")->transform().localPosition().y > 0, true)
+        << "still sliding";
     step(3);
     EXPECT_EQ(dialog(), nullptr) << "paused: no wait after the slide";
     EXPECT_EQ(coins(), coinsBefore);
@@ -170,6 +173,31 @@ TEST_F(GameOverPanel, TheHostsDoubleUpMessageShowsTheAmountPlusTheStoredReward) 
     ASSERT_TRUE(engine.sendMessage(names::kBridge, "OnMessageVideoDoubleUp", "40"));
     EXPECT_EQ(coins(), 41);
     EXPECT_EQ(text(over().rewarText), "47");
+}
+
+// The figure is the stored reward plus the amount, without wrapping at the 32-bit ends.
+TEST_F(GameOverPanel, TheDoubleUpFigureStopsAtTheIntLimits) {
+    struct Case {
+        int stored;
+        const char* amount;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {13, "13", "26"},
+        {13, "-20", "-7"},
+        {2147483000, "2147483647", "2147483647"},
+        {-2147483000, "-2147483648", "-2147483648"},
+        {13, "abc", "13"},
+    };
+    startGame();
+    ASSERT_TRUE(runUntil([&] { return game().gameStatus == GameStatus::Status_Normal; }, 600));
+    endGame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        engine.prefs().setInt(prefkeys::kRewardData, c.stored);
+        ASSERT_TRUE(engine.sendMessage(names::kBridge, "OnMessageVideoDoubleUp", c.amount));
+        EXPECT_EQ(text(over().rewarText), c.shown);
+    }
 }
 
 }  // namespace

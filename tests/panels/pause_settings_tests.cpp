@@ -1,12 +1,12 @@
 // Pause, the settings' two switches and the interface manager's buttons on the real game
 // scene: the pause button and panel, continue versus the plain resume, the time scale
 // after each panel and control, replay and menu, and the slider-to-switch rule.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <ostream>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
 #include "engine/ui/slider.hpp"
@@ -35,9 +35,15 @@ protected:
     void play() {
         ASSERT_TRUE(runUntil([&] { return game().gameStatus == GameStatus::Status_Normal; }, 600));
     }
-    eng::Object& pausePanel() { return *find(names::kInterface)->getComponent<hoop::GameUIController>()->pauseLayer; }
-    hoop::GameUIController& gameUi() { return *find(names::kInterface)->getComponent<hoop::GameUIController>(); }
-    hoop::TalUIManager& manager() { return *find(names::kInterface)->getComponent<hoop::TalUIManager>(); }
+    eng::Object& pausePanel() {
+        return *find(names::kInterface)->getComponent<hoop::GameUIController>()->pauseLayer;
+    }
+    hoop::GameUIController& gameUi() {
+        return *find(names::kInterface)->getComponent<hoop::GameUIController>();
+    }
+    hoop::TalUIManager& manager() {
+        return *find(names::kInterface)->getComponent<hoop::TalUIManager>();
+    }
     std::uint64_t clicks() { return hoop::TalSoundController::data->thisAudio->startCount(); }
 };
 
@@ -96,7 +102,9 @@ struct ScaleCase {
     std::function<void(TimeScaleTable&)> act;
     bool paused;  // 0 afterwards; otherwise the game speed
 };
-void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TimeScaleTable : public PauseAndSettings, public ::testing::WithParamInterface<ScaleCase> {
 public:
@@ -154,7 +162,8 @@ TEST_F(PauseAndSettings, TheMenuButtonLeavesTheTimeScaleToTheMenu) {
     pausePanel().setActive(true);
     manager().MenuBtnCallfun();
     EXPECT_EQ(timeScale(), 0.0f);
-    EXPECT_EQ(engine.activeSceneName(), hoop::kGameScene) << "the menu loads at the end of the frame";
+    EXPECT_EQ(engine.activeSceneName(), hoop::kGameScene)
+        << "the menu loads at the end of the frame";
     step();
     EXPECT_EQ(engine.activeSceneName(), "StartScene");
 }
@@ -187,6 +196,43 @@ TEST_F(PauseAndSettings, MenuFromTheGameOverPanelHidesTheBannerAndOpensTheMenu) 
     EXPECT_EQ(engine.activeSceneName(), "StartScene");
     EXPECT_EQ(hoop::TalGameController::data, nullptr);
 }
+
+// The back key (the escape key) is the bridge's on Android: the banner hidden, back to the
+// start menu. Elsewhere it does nothing.
+struct BackKeyCase {
+    const char* name;
+    eng::RuntimePlatform platform;
+    bool leaves;
+};
+void PrintTo(const BackKeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackKey : public PauseAndSettings, public ::testing::WithParamInterface<BackKeyCase> {};
+
+TEST_P(BackKey, LeavesForTheMenuOnlyOnAndroid) {
+    const BackKeyCase& c = GetParam();
+    engine.setPlatform(c.platform);
+    step();  // the controller asks for its adverts and shows the banner
+    hoop::GoolgeAdmob::RequestBanner();
+    loadAds();
+    hoop::GoolgeAdmob::ShowBanner();
+    ASSERT_TRUE(net().banner().visible);
+    play();
+    input.escape();
+    step(3);
+    EXPECT_EQ(engine.activeSceneName(), c.leaves ? "StartScene" : hoop::kGameScene);
+    EXPECT_EQ(net().banner().visible, !c.leaves);
+    EXPECT_EQ(hoop::TalGameController::data == nullptr, c.leaves);
+}
+
+const BackKeyCase kBackKeyCases[] = {
+    {"Android", eng::RuntimePlatform::Android, true},
+    {"Desktop", eng::RuntimePlatform::Desktop, false},
+    {"IPhone", eng::RuntimePlatform::IPhone, false},
+};
+INSTANTIATE_TEST_SUITE_P(Platforms, BackKey, ::testing::ValuesIn(kBackKeyCases),
+                         hr::panels::CaseName());
 
 // This build has no start menu yet.
 class WithoutStartMenu : public hr::panels::PanelScene {};
@@ -228,7 +274,8 @@ TEST_F(PauseAndSettings, OpeningThePausePanelSetsTheSwitchesFromTheStore) {
     auto* effects = find(names::kEffectsSwitch)->getComponent<eng::Slider>();
     EXPECT_EQ(music->value(), 0.0f);
     EXPECT_EQ(effects->value(), 1.0f);
-    EXPECT_EQ(engine.prefs().getInt(prefkeys::kMusic, -1), 0) << "setting the slider changed nothing";
+    EXPECT_EQ(engine.prefs().getInt(prefkeys::kMusic, -1), 0)
+        << "setting the slider changed nothing";
 }
 
 // ---------------------------------------------------------------- slider to switch
@@ -239,7 +286,9 @@ struct SwitchCase {
     int storedBefore;
     int storedAfter;
 };
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const SwitchCase kSwitchCases[] = {
     {"OneTurnsOn", 1.0f, 0, 1},
@@ -284,7 +333,8 @@ TEST_P(SwitchRule, EffectsSlider) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SwitchRule, ::testing::ValuesIn(kSwitchCases), hr::panels::CaseName());
+INSTANTIATE_TEST_SUITE_P(Values, SwitchRule, ::testing::ValuesIn(kSwitchCases),
+                         hr::panels::CaseName());
 
 TEST(SliderToSwitch, TruncatesTowardZeroAndSaturates) {
     EXPECT_EQ(hoop::sliderToSwitch(0.0f), 0);
@@ -293,8 +343,10 @@ TEST(SliderToSwitch, TruncatesTowardZeroAndSaturates) {
     EXPECT_EQ(hoop::sliderToSwitch(1.999f), 1);
     EXPECT_EQ(hoop::sliderToSwitch(2.0f), 2);
     EXPECT_EQ(hoop::sliderToSwitch(-1.5f), -1);
-    EXPECT_EQ(hoop::sliderToSwitch(std::numeric_limits<float>::infinity()), std::numeric_limits<int>::max());
-    EXPECT_EQ(hoop::sliderToSwitch(-std::numeric_limits<float>::infinity()), std::numeric_limits<int>::min());
+    EXPECT_EQ(hoop::sliderToSwitch(std::numeric_limits<float>::infinity()),
+              std::numeric_limits<int>::max());
+    EXPECT_EQ(hoop::sliderToSwitch(-std::numeric_limits<float>::infinity()),
+              std::numeric_limits<int>::min());
     EXPECT_EQ(hoop::sliderToSwitch(std::nanf("")), 0);
 }
 
