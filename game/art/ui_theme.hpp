@@ -8,6 +8,7 @@
 #include "engine/core/color.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/render/sprite.hpp"
+#include "engine/render/texture.hpp"
 
 namespace eng {
 class Engine;
@@ -25,6 +26,9 @@ struct TypeScale {
 };
 
 struct UiTheme : eng::Resource {
+    // Every sprite below is a rectangle of this one texture, so a panel with its
+    // buttons and icons goes out in few draw calls.
+    std::shared_ptr<eng::Texture> atlas;
     std::shared_ptr<eng::Sprite> panel;   // nine-sliced panel background
     std::shared_ptr<eng::Sprite> button;  // nine-sliced, the main action
     std::shared_ptr<eng::Sprite> buttonSecondary;
@@ -43,6 +47,9 @@ struct UiTheme : eng::Resource {
     eng::Color dimmer = eng::Color(0.02f, 0.03f, 0.08f, 0.55f);  // full-screen shade behind a panel
     TypeScale type;
 };
+
+// The interface atlas: painted once per process, shared by every engine of a run.
+std::shared_ptr<eng::Texture> uiAtlas();
 
 // The theme of this engine's game: a resource ("_UI/Theme") made on first use.
 const UiTheme& uiTheme(eng::Engine& engine);

@@ -64,6 +64,12 @@ eng::Button& actionButton(ui::UiParent parent, const char* name, const ui::RectS
                                         icon);
         picture.raycastTarget = false;
         picture.preserveAspect = true;
+        // The label takes the room right of the icon.
+        if (eng::Object* textObject = button.object().findChild("Text"))
+            if (auto* rt = textObject->getComponent<eng::RectTransform>()) {
+                eng::Vec2 from = rt->offsetMin();
+                rt->setOffsetMin({from.x + 70 + spec.size.y * 0.45f, from.y});
+            }
     }
     return button;
 }

@@ -207,7 +207,13 @@ void GlRenderer::lateFrame() {
     drawFrame();
 }
 
-void GlRenderer::drawFrame() {
+bool GlRenderer::redrawWith(const std::function<void(Painter2D&)>& over) {
+    if (!ok_) return false;
+    drawFrame(&over);
+    return true;
+}
+
+void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     Impl& m = *impl_;
     stats_ = {};
     m.uploads = {};
@@ -505,6 +511,7 @@ void GlRenderer::drawFrame() {
     m.painter.begin(screen, &stats_.drawCalls);
     stats_.uiGraphics = m.ui.draw(engine(), m.painter, m.fonts);
     if (auto* overlays = engine().system<OverlayDrawers>()) overlays->paint(m.painter);
+    if (over && *over) (*over)(m.painter);
     m.painter.end();
 
     // ---- present

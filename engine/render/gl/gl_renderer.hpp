@@ -16,6 +16,7 @@
 // GPU copies of textures and meshes are cached and refreshed when their version()
 // moves. Without a GL context the renderer reports why (ok() is false, error() says)
 // and draws nothing. Headless runs and tests simply have no GlRenderer.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ namespace eng {
 
 class MeshRenderer;
 class SpriteRenderer;
+class Painter2D;
 class Material;
 
 struct GlRendererOptions {
@@ -62,6 +64,11 @@ public:
 
     void lateFrame() override;
 
+    // Draws the scene as it stands again (no engine frame runs, no time passes) with
+    // `over` painted on top of everything: what the window shows while something
+    // outside the game (a full-screen advert) holds it. False when nothing could be drawn.
+    bool redrawWith(const std::function<void(Painter2D&)>& over);
+
     // Figures of the last drawn frame.
     const RenderStats& stats() const { return stats_; }
 
@@ -76,7 +83,7 @@ public:
     struct Impl;
 
 private:
-    void drawFrame();
+    void drawFrame(const std::function<void(Painter2D&)>* over = nullptr);
 
     GlRendererOptions options_;
     std::unique_ptr<Impl> impl_;
