@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +22,14 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "app/options.hpp"
+#include "app/window_run.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/painter.hpp"
+#include "tests/support/scene_test.hpp"
 
 extern char** environ;
 
@@ -149,6 +158,86 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     fs::path dir;
 };
+
+// While a full-screen advert holds the game the loop runs no engine frame, draws the
+// advert over the scene and hands the player's release to it; then play goes on.
+TEST(WindowLoop, AHoldingAdvertIsDrawnAndTakesThePressesThenPlayGoesOn) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    eng::WindowOptions o;
+    o.hidden = true;
+    o.width = 120;
+    o.height = 200;
+    o.vsync = false;
+    o.highDpi = false;
+    o.videoDriver = "offscreen";
+    std::string error;
+    auto window = eng::GameWindow::open(o, error);
+    if (!window) GTEST_SKIP() << "no window can be made here: " << error;
+    {
+        eng::Engine engine(hr::test::headlessConfig());
+        hoop::app::AppOptions options;
+        options.vsync = false;
+        eng::GlRenderer* renderer = hoop::app::attachWindow(engine, *window, options);
+        ASSERT_NE(renderer, nullptr);
+        eng::Object& cam = engine.createObject("Main Camera");
+        cam.setTag("MainCamera");
+        cam.addComponent<eng::Camera>().background = eng::Color::hex(0x204080);
+
+        bool held = true;
+        int painted = 0;
+        std::vector<std::uint64_t> framesWhilePainted;
+        std::vector<eng::Vec2> presses;
+        hoop::app::Suspension ad;
+        ad.active = [&] { return held; };
+        ad.paint = [&](eng::Painter2D& p) {
+            ++painted;
+            framesWhilePainted.push_back(engine.time().frameCount());
+            p.fillRect({0, 0, 60, 200}, eng::Color::hex(0xff00ff));
+            renderer->requestCapture();  // this picture, read back after it is drawn
+        };
+        ad.press = [&](eng::Vec2 at, eng::ScreenSize) {
+            presses.push_back(at);
+            held = painted < 3;  // closes once it has been seen a few times
+            return true;
+        };
+        // A click at (20, 30) in window points, top-left origin; and again later.
+        auto click = [](int x, int y) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+            e.type = SDL_MOUSEBUTTONUP;
+            SDL_PushEvent(&e);
+        };
+        click(20, 30);
+        int pushedAgain = 0;
+        auto stop = [&] {
+            // Between suspended iterations nothing else runs; keep clicking until it closes.
+            if (held && pushedAgain++ < 10) click(20, 30);
+            return false;
+        };
+        EXPECT_EQ(hoop::app::runWindowedLoop(engine, *window, options, 4, ad, stop), 4);
+        EXPECT_FALSE(held);
+        EXPECT_GE(painted, 3);
+        for (std::uint64_t f : framesWhilePainted)
+            EXPECT_EQ(f, 0u) << "a frame ran under the advert";
+        EXPECT_EQ(engine.time().frameCount(), 4u) << "play goes on once it is closed";
+        ASSERT_FALSE(presses.empty());
+        EXPECT_NEAR(presses.front().x, 20.5f, 1.0f);
+        EXPECT_NEAR(presses.front().y, 200 - 30.5f, 1.0f) << "pixels from the bottom";
+        // What was shown under the advert: the advert's half over the scene's.
+        ASSERT_TRUE(renderer->hasCapture());
+        const eng::Bitmap& shot = renderer->capture();
+        auto px = [&](int x, int y) {
+            return shot.pixels[static_cast<size_t>(y * shot.width + x)];
+        };
+        EXPECT_EQ(px(10, 100), (eng::Rgba8{255, 0, 255, 255}));
+        EXPECT_EQ(px(100, 100), (eng::Rgba8{0x20, 0x40, 0x80, 255}));
+        engine.input().setSource(nullptr);
+    }
+}
 
 TEST_F(WindowSmoke, ScreenshotWithoutADisplayShowsTheGameScene) {
     const fs::path png = dir / "shot.png";
