@@ -113,13 +113,13 @@ struct GameScene {
         engine.time().setTimeScale(hoop::TalGameConfig::s_Instance->gameTimeScale);
         engine.loadSceneNow(hoop::kGameScene);
         engine.runUntil([] { return game().gameStatus == hoop::GameStatus::Status_Normal; }, 600);
-        game().timeLeft = 1 << 30;  // a stage that never times out while we measure
         if (panel) game().overLayer->setActive(true);
     }
     static hoop::TalGameController& game() { return *hoop::TalGameController::data; }
 
     // Every tenth of a second the next ball goes up again, as the swipe control throws.
     void beforeFrame() {
+        game().timeLeft = 40;  // a stage that never times out while we measure
         if (panel || engine.time().frameCount() % 6 != 0) return;
         eng::Object& ball = *game().balls[static_cast<size_t>(next++ % 6)];
         auto* rb = ball.getComponent<Rigidbody>();

@@ -244,7 +244,8 @@ TEST_F(WindowSmoke, ScreenshotWithoutADisplayShowsTheGameScene) {
     // No X server and no Wayland: the screenshot falls back to SDL's offscreen driver.
     Child game({HOOPRUSH_BINARY, "--screenshot", png.string(), "--frames", "150", "--size",
                 "270x480", "--seed", "1", "--ads", "off", "--data-dir", (dir / "data").string()},
-               {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, dir / "out.txt");
+               {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "HOOPRUSH_LOG=info"},
+               dir / "out.txt");
     ASSERT_TRUE(game.started());
     const int code = game.wait();
     const std::string out = readFile(dir / "out.txt");

@@ -502,6 +502,10 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
         glBindVertexArray(0);
     }
 
+    // ---- resolve: the 2D layer goes straight into the window's single-sample picture
+    // (its edges are the pictures' own, and it costs a quarter of the fill there)
+    m.target.resolveTo(0);
+
     // ---- 2D: UI canvases, then the overlay drawers
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -514,8 +518,7 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     if (over && *over) (*over)(m.painter);
     m.painter.end();
 
-    // ---- present
-    m.target.resolveTo(0);
+    // ---- read back
     if (captureRequested_) {
         captureRequested_ = false;
         capture_.width = screen.width;

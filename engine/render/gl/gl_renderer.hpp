@@ -10,8 +10,9 @@
 //   2. a blob shadow under each MeshRenderer with blobShadow set, all in one call;
 //   3. transparent MeshRenderers and SpriteRenderers (the backdrop), back to front
 //      within their sortingOrder, consecutive sprites of one texture in one call;
-//   4. the 2D layer: UI canvases, then the overlay drawers (engine/render/overlay.hpp).
-// Then it resolves the picture into the window's framebuffer; the window presents it.
+//   4. the 3D picture is resolved into the window's framebuffer, and the 2D layer drawn
+//      over it there (single-sampled): UI canvases, then the overlay drawers
+//      (engine/render/overlay.hpp). The window presents it.
 //
 // GPU copies of textures and meshes are cached and refreshed when their version()
 // moves. Without a GL context the renderer reports why (ok() is false, error() says)
