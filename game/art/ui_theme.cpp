@@ -31,6 +31,8 @@ enum Cell : int {
     kHudFrame,
     kBarBackground,
     kBarFill,
+    kKnob,
+    kPill,
     kFirstIcon,
     kCellCount = kFirstIcon + kIconCount
 };
@@ -48,6 +50,8 @@ constexpr std::array<Vec2, kCellCount> kCellSizes = [] {
     s[kHudFrame] = {240, 192};
     s[kBarBackground] = {64, 48};
     s[kBarFill] = {64, 40};
+    s[kKnob] = {72, 72};
+    s[kPill] = {64, 48};
     for (int i = kFirstIcon; i < kCellCount; ++i)
         s[static_cast<size_t>(i)] = {128, 128};
     return s;
@@ -158,6 +162,40 @@ void paintBarFill(eng::Texture& t, Rect cell) {
            });
 }
 
+// A rounded bar in white (the image's colour tints it), lighter along its top.
+void paintPill(eng::Texture& t, Rect cell) {
+    PixelPainter p(t, cell);
+    p.clear(Color::white());
+    const Vec2 c = p.centre();
+    const Vec2 half{p.width() * 0.5f - 3, p.height() * 0.5f - 3};
+    p.fill([&](Vec2 q) { return sdf::roundedBox(q, c, half, half.y); },
+           [&](Vec2 q) {
+               return verticalGradient(q.y, c.y - half.y, c.y + half.y, Color::hex(0xC4C4C4),
+                                       Color::white());
+           });
+}
+
+// A slider's handle: a white disc, lit from above, with a rim and a soft shadow.
+void paintKnob(eng::Texture& t, Rect cell) {
+    PixelPainter p(t, cell);
+    p.clear(Color::white());
+    const Vec2 c = p.centre();
+    const float r = p.width() * 0.5f - 7;
+    p.shadow(
+        [&](Vec2 q) {
+            return sdf::circle(q + Vec2{0, 3}, c, r);
+        },
+        kUiOutline.withAlpha(0.5f), 5);
+    p.fill([&](Vec2 q) { return sdf::circle(q, c, r); }, kUiTextDim);
+    p.fill(
+        [&](Vec2 q) {
+            return sdf::circle(q, c + Vec2{0, 1}, r - 3);
+        },
+        [&](Vec2 q) {
+            return verticalGradient(q.y, c.y - r, c.y + r, Color::hex(0xDDE4F2), Color::white());
+        });
+}
+
 std::shared_ptr<eng::Texture> paintAtlas(const Layout& l) {
     auto t = eng::Texture::create(kAtlasWidth, l.height, Color::clear());
     t->name = "interface atlas";
@@ -172,6 +210,8 @@ std::shared_ptr<eng::Texture> paintAtlas(const Layout& l) {
     paintHudFrame(*t, cell(kHudFrame));
     paintBarBackground(*t, cell(kBarBackground));
     paintBarFill(*t, cell(kBarFill));
+    paintKnob(*t, cell(kKnob));
+    paintPill(*t, cell(kPill));
     for (int i = 0; i < kIconCount; ++i)
         paintIcon(*t, cell(kFirstIcon + i), static_cast<Icon>(i));
     return t;
@@ -205,6 +245,8 @@ const UiTheme& uiTheme(eng::Engine& engine) {
     theme->hudFrame = sprite(kHudFrame, "hud frame");
     theme->barBackground = sprite(kBarBackground, "bar background", {23, 23, 23, 23});
     theme->barFill = sprite(kBarFill, "bar fill");
+    theme->knob = sprite(kKnob, "knob");
+    theme->pill = sprite(kPill, "pill", {23, 23, 23, 23});
     std::shared_ptr<eng::Sprite>* icons[kIconCount] = {
         &theme->iconPause, &theme->iconPlay,  &theme->iconMusic, &theme->iconEffects,
         &theme->iconCoin,  &theme->iconVideo, &theme->iconHome,  &theme->iconReplay,

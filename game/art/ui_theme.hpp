@@ -35,6 +35,8 @@ struct UiTheme : eng::Resource {
     std::shared_ptr<eng::Sprite> hudFrame;       // behind each HUD figure
     std::shared_ptr<eng::Sprite> barBackground;  // a progress bar's track
     std::shared_ptr<eng::Sprite> barFill;        // its filled part (a filled image)
+    std::shared_ptr<eng::Sprite> knob;           // a slider's handle
+    std::shared_ptr<eng::Sprite> pill;           // nine-sliced white bar: a slider's fill
     std::shared_ptr<eng::Sprite> ready;          // the countdown's pictures
     std::shared_ptr<eng::Sprite> go;
     std::shared_ptr<eng::Sprite> iconPause, iconPlay, iconMusic, iconEffects, iconCoin, iconVideo,

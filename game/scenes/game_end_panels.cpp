@@ -256,12 +256,16 @@ eng::Slider& soundSwitch(eng::Image& box, const char* name, const char* caption,
     }
     if (slider.fillRect)
         if (auto* fill = slider.fillRect->object().getComponent<eng::Image>()) {
-            fill->sprite = theme.barFill;
+            fill->sprite = theme.pill;
             fill->color = theme.accent;
+            if (theme.pill) fill->type = eng::ImageType::Sliced;
         }
     if (slider.handleRect)
-        if (auto* handle = slider.handleRect->object().getComponent<eng::Image>())
-            handle->color = theme.text;
+        if (auto* handle = slider.handleRect->object().getComponent<eng::Image>()) {
+            handle->sprite = theme.knob;
+            handle->color = theme.knob ? eng::Color::white() : theme.text;
+            handle->preserveAspect = theme.knob != nullptr;
+        }
     return slider;
 }
 

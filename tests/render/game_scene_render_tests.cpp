@@ -17,6 +17,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/gl/gl_context.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/gl/png_writer.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/ui/canvas.hpp"
 #include "game/config/tal_game_config.hpp"
@@ -203,6 +204,9 @@ eng::Object* relivePanel(eng::Engine&) {
 eng::Object* overPanel(eng::Engine&) {
     return hoop::TalGameController::data->overLayer.get();
 }
+eng::Object* passPanel(eng::Engine&) {
+    return hoop::TalGameController::data->passLayer.get();
+}
 
 class PanelDrawCalls : public GameSceneRender, public ::testing::WithParamInterface<PanelCase> {};
 
@@ -216,8 +220,11 @@ TEST_P(PanelDrawCalls, StayWithinTheBudget) {
     panel->setActive(true);
     engine->runFrames(GetParam().frames);
     ASSERT_TRUE(panel->activeSelf());
-    picture();
+    eng::Bitmap shot = picture();
     const eng::RenderStats up = renderer->stats();
+    // HR_RENDER_SHOTS=dir keeps each panel's picture for a look.
+    if (const char* dir = std::getenv("HR_RENDER_SHOTS"))
+        eng::render::writePng(std::string(dir) + "/" + GetParam().name + ".png", shot);
     EXPECT_GT(up.uiGraphics, plain.uiGraphics) << "the panel was not drawn";
     EXPECT_LE(up.drawCalls, kDrawCallBudget);
     std::printf("%s: %d draw calls (%d without the panel), %d interface graphics\n",
@@ -228,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(GameScene, PanelDrawCalls,
                          ::testing::Values(PanelCase{"Playing", nullptr, 0},
                                            PanelCase{"Pause", pausePanel, 40},
                                            PanelCase{"Relive", relivePanel, 40},
-                                           PanelCase{"GameOver", overPanel, 40}),
+                                           PanelCase{"GameOver", overPanel, 40},
+                                           PanelCase{"StageClear", passPanel, 40}),
                          [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
