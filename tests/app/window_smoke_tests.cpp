@@ -310,17 +310,21 @@ TEST_F(WindowSmoke, ASwipeInTheRealWindowThrowsABall) {
     // A flick from the middle of the rack up the court (window points, y down), tried
     // again while the countdown may still hold the balls.
     const std::string w = " --window " + window + " ";
-    const std::string swipe = xdo + "mousemove" + w + "270 775 mousedown 1 sleep 0.03 mousemove" +
-                              w + "270 725 sleep 0.03 mousemove" + w +
-                              "270 650 sleep 0.03 mousemove" + w + "270 560 sleep 0.03 mousemove" +
-                              w + "270 480 mouseup 1";
+    // Steps of 50 ms: a slow frame on a busy machine still sees the finger down, moving
+    // and up in separate frames.
+    std::string swipe = xdo + "mousemove" + w + "270 775 mousedown 1";
+    for (int y : {735, 690, 640, 585, 530, 480})
+        swipe += " sleep 0.05 mousemove" + w + "270 " + std::to_string(y);
+    swipe += " sleep 0.05 mouseup 1";
     bool thrown = false;
     for (int attempt = 0; attempt < 6 && !thrown && game.running(); ++attempt) {
         std::this_thread::sleep_for(attempt == 0 ? 1500ms : 1000ms);
         ASSERT_EQ(std::system(swipe.c_str()), 0) << swipe;
         thrown = waitUntil([&] { return countOf(readFile(events), "\"throw\"") > 0; }, 1000ms);
     }
-    EXPECT_TRUE(thrown) << "no throw in the events:\n" << readFile(events);
+    EXPECT_TRUE(thrown) << "no throw in the events:\n"
+                        << readFile(events) << "\nthe game said:\n"
+                        << readFile(dir / "game.txt");
     EXPECT_EQ(countOf(readFile(events), "\"throw\""), 1) << "one swipe, one throw";
     // The window closes cleanly on request.
     EXPECT_EQ(game.stop(), 0) << readFile(dir / "game.txt");
