@@ -29,6 +29,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/painter.hpp"
+#include "tests/render/sdl_video.hpp"
 #include "tests/support/scene_test.hpp"
 
 extern char** environ;
@@ -149,6 +150,11 @@ bool onPath(const char* tool) {
     return !capture(std::string("command -v ") + tool + " 2>/dev/null").empty();
 }
 
+// A windowed game loads the GL driver (and, under X, D-Bus) and lets them go at exit;
+// what they keep then reads as leaked to LeakSanitizer, in modules it cannot name. The
+// game's own memory is checked by the in-process GL tests and the headless binary tests.
+const std::string kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
+
 class WindowSmoke : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -163,6 +169,7 @@ protected:
 // advert over the scene and hands the player's release to it; then play goes on.
 TEST(WindowLoop, AHoldingAdvertIsDrawnAndTakesThePressesThenPlayGoesOn) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    hr::test::keepVideoLoaded();
     eng::WindowOptions o;
     o.hidden = true;
     o.width = 120;
@@ -242,10 +249,11 @@ TEST(WindowLoop, AHoldingAdvertIsDrawnAndTakesThePressesThenPlayGoesOn) {
 TEST_F(WindowSmoke, ScreenshotWithoutADisplayShowsTheGameScene) {
     const fs::path png = dir / "shot.png";
     // No X server and no Wayland: the screenshot falls back to SDL's offscreen driver.
-    Child game({HOOPRUSH_BINARY, "--screenshot", png.string(), "--frames", "150", "--size",
-                "270x480", "--seed", "1", "--ads", "off", "--data-dir", (dir / "data").string()},
-               {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "HOOPRUSH_LOG=info"},
-               dir / "out.txt");
+    Child game(
+        {HOOPRUSH_BINARY, "--screenshot", png.string(), "--frames", "150", "--size", "270x480",
+         "--seed", "1", "--ads", "off", "--data-dir", (dir / "data").string()},
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "HOOPRUSH_LOG=info", kNoLeakCheck},
+        dir / "out.txt");
     ASSERT_TRUE(game.started());
     const int code = game.wait();
     const std::string out = readFile(dir / "out.txt");
@@ -289,7 +297,8 @@ TEST_F(WindowSmoke, ASwipeInTheRealWindowThrowsABall) {
     const fs::path events = dir / "events.jsonl";
     Child game({HOOPRUSH_BINARY, "--seed", "1", "--ads", "off", "--frames", "3000", "--events",
                 events.string(), "--data-dir", (dir / "data").string()},
-               {"DISPLAY=" + name, "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY="}, dir / "game.txt");
+               {"DISPLAY=" + name, "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY=", kNoLeakCheck},
+               dir / "game.txt");
     ASSERT_TRUE(game.started());
     const std::string xdo = "DISPLAY=" + name + " xdotool ";
     std::string window;
