@@ -255,8 +255,6 @@ const UiTheme& uiTheme(eng::Engine& engine) {
         "pause", "play", "music", "effects", "coin", "video", "home", "replay", "close", "record"};
     for (int i = 0; i < kIconCount; ++i)
         *icons[i] = sprite(kFirstIcon + i, kIconNames[i]);
-    // The panel's own colours are painted in: a white tint shows them as they are.
-    theme->panelTint = Color::white();
     res.add(kPath, theme);
     return *theme;
 }

@@ -9,6 +9,7 @@
 #include "engine/io/resources.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/render/texture.hpp"
+#include "game/art/palette.hpp"
 
 namespace eng {
 class Engine;
@@ -41,12 +42,13 @@ struct UiTheme : eng::Resource {
     std::shared_ptr<eng::Sprite> go;
     std::shared_ptr<eng::Sprite> iconPause, iconPlay, iconMusic, iconEffects, iconCoin, iconVideo,
         iconHome, iconReplay, iconClose, iconRecord;
-    eng::Color panelTint = eng::Color::hex(0x1f2a44, 0.96f);
-    eng::Color text = eng::Color::hex(0xffffff);
-    eng::Color textDim = eng::Color::hex(0xb8c4dd);
-    eng::Color accent = eng::Color::hex(0xffb627);
-    eng::Color buttonText = eng::Color::hex(0x2a1a00);
-    eng::Color dimmer = eng::Color(0.02f, 0.03f, 0.08f, 0.55f);  // full-screen shade behind a panel
+    // Colours from the one palette (game/art/palette.hpp, PALETTE.md).
+    eng::Color panelTint = eng::Color::white();  // the panel shows its painted colours
+    eng::Color text = palette::kUiText;
+    eng::Color textDim = palette::kUiTextDim;
+    eng::Color accent = palette::kUiYellow;
+    eng::Color buttonText = palette::kUiInk;
+    eng::Color dimmer = palette::kUiOutline.withAlpha(0.55f);  // full-screen shade behind a panel
     TypeScale type;
 };
 
