@@ -138,13 +138,7 @@ int runGame(const AppOptions& options) {
 
     if (!options.screenshot.empty()) return writeScreenshot(engine, *window, options);
     if (window) {
-        Suspension ad;
-        ad.active = [&] { return parties->gameSuspended(); };
-        ad.paint = [&](eng::Painter2D& painter) { parties->paintSuspended(painter); };
-        ad.press = [&](eng::Vec2 at, eng::ScreenSize size) {
-            return parties->pressWhileSuspended(at, size);
-        };
-        runWindowedLoop(engine, *window, options, options.frames, ad, nullptr);
+        runWindowedLoop(engine, *window, options, options.frames, suspensionOf(*parties), nullptr);
     } else if (options.autoplay) {
         int limit = options.frames >= 0 ? options.frames : kAutoplayFrameLimit;
         parties->runHeadless(limit, limit, gameIsOver);

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "app/outside_parties.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
@@ -84,6 +85,16 @@ void WindowedScript::poll(eng::InputFrame& frame) {
     script_.poll(frame);
     frame.quit = frame.quit || windowFrame_.quit;
     frame.escapeUp = frame.escapeUp || windowFrame_.escapeUp;
+}
+
+Suspension suspensionOf(OutsideParties& parties) {
+    Suspension s;
+    s.active = [&parties] { return parties.gameSuspended(); };
+    s.paint = [&parties](eng::Painter2D& painter) { parties.paintSuspended(painter); };
+    s.press = [&parties](eng::Vec2 at, eng::ScreenSize size) {
+        return parties.pressWhileSuspended(at, size);
+    };
+    return s;
 }
 
 int runWindowedLoop(eng::Engine& engine, eng::GameWindow& window, const AppOptions& options,

@@ -57,6 +57,11 @@ struct Suspension {
     std::function<bool(eng::Vec2, eng::ScreenSize)> press;
 };
 
+class OutsideParties;
+// The app's outside parties as a Suspension: a full-screen sandbox advert holds the game,
+// is drawn over it and takes the presses on its close control.
+Suspension suspensionOf(OutsideParties& parties);
+
 // Frames until the window closes, the engine quits, `frameLimit` frames ran (< 0: no
 // limit; frames under a suspension do not count) or `stop` says so. Vsync paces the frames; where
 // the driver refuses it (Xvfb, some drivers) the loop waits out the rest of a 60 Hz frame itself,

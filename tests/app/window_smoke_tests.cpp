@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,11 +25,15 @@
 #include <unistd.h>
 
 #include "app/options.hpp"
+#include "app/outside_parties.hpp"
+#include "app/sandbox_ads_view.hpp"
 #include "app/window_run.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/painter.hpp"
+#include "host/ads/ad_client.hpp"
+#include "host/ads/sandbox_network.hpp"
 #include "tests/render/sdl_video.hpp"
 #include "tests/support/scene_test.hpp"
 
@@ -243,6 +248,79 @@ TEST(WindowLoop, AHoldingAdvertIsDrawnAndTakesThePressesThenPlayGoesOn) {
         EXPECT_EQ(px(10, 100), (eng::Rgba8{255, 0, 255, 255}));
         EXPECT_EQ(px(100, 100), (eng::Rgba8{0x20, 0x40, 0x80, 255}));
         engine.input().setSource(nullptr);
+    }
+}
+
+// The sandbox's interstitial in the window: shown over the game, deaf to a press beside
+// its close control, closed by a press on it; then play goes on.
+TEST(WindowLoop, TheSandboxInterstitialClosesFromItsCloseControl) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    hr::test::keepVideoLoaded();
+    eng::WindowOptions o;
+    o.hidden = true;
+    o.width = 180;
+    o.height = 320;
+    o.vsync = false;
+    o.highDpi = false;
+    o.videoDriver = "offscreen";
+    std::string error;
+    auto window = eng::GameWindow::open(o, error);
+    if (!window) GTEST_SKIP() << "no window can be made here: " << error;
+    {
+        eng::Engine engine(hr::test::headlessConfig());
+        hoop::app::AppOptions options;
+        options.vsync = false;
+        options.ads = "fill=1,latency=0.05,close=0,autoclose=0";
+        eng::GlRenderer* renderer = hoop::app::attachWindow(engine, *window, options);
+        ASSERT_NE(renderer, nullptr);
+        engine.createObject("Main Camera").setTag("MainCamera");
+        engine.find("Main Camera")->addComponent<eng::Camera>();
+        auto parties = hoop::app::OutsideParties::start(options, engine, true, std::cerr);
+        ASSERT_NE(parties, nullptr);
+        host::ads::SandboxAdNetwork& network = *parties->network();
+        auto ad = network.createInterstitial("window-test");
+        ad->loadAd(host::ads::AdRequest::Builder().build());
+        ASSERT_TRUE(waitUntil([&] { return ad->isLoaded(); }, 3s)) << "the sandbox never filled";
+        ad->show();
+        ASSERT_TRUE(waitUntil([&] { return network.fullScreen().closeAllowed; }, 3s));
+
+        const eng::ScreenSize size = window->drawableSize();
+        const eng::Rect close = hoop::app::SandboxAdsView::closeControl(size);
+        auto click = [&](float x, float y) {  // screen pixels, bottom-left origin
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = static_cast<int>(x);
+            e.button.y = static_cast<int>(static_cast<float>(size.height) - y);
+            SDL_PushEvent(&e);
+            e.type = SDL_MOUSEBUTTONUP;
+            SDL_PushEvent(&e);
+        };
+        hoop::app::Suspension held = hoop::app::suspensionOf(*parties);
+        int painted = 0;
+        auto paint = held.paint;
+        held.paint = [&](eng::Painter2D& p) {
+            ++painted;
+            paint(p);
+        };
+        int iteration = 0;
+        bool stillUpAfterTheMiss = false;
+        auto stop = [&] {
+            ++iteration;
+            if (iteration == 2) click(10, 10);  // beside the control
+            if (iteration == 6) {
+                stillUpAfterTheMiss = network.fullScreenShowing();
+                click(close.x + close.width / 2, close.y + close.height / 2);
+            }
+            return iteration > 400;  // never closed: give up
+        };
+        EXPECT_EQ(hoop::app::runWindowedLoop(engine, *window, options, 3, held, stop), 3);
+        EXPECT_TRUE(stillUpAfterTheMiss) << "a press beside the close control closed the ad";
+        EXPECT_FALSE(network.fullScreenShowing());
+        EXPECT_GE(painted, 5);
+        EXPECT_EQ(engine.time().frameCount(), 3u) << "frames ran only once the ad was closed";
+        engine.input().setSource(nullptr);
+        parties.reset();
     }
 }
 
