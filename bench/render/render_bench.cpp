@@ -9,19 +9,23 @@
 //
 // Counters: median_ms and p99_ms of the frame times, draw_calls and triangles of one
 // frame, allocs/frame in steady state, and x_reference (scene median / reference median).
-// The game scene runs as played: after the countdown, a ball thrown every tenth of a
-// second so all six are in the air, the net swinging; once more with the game-over panel
-// up (the heaviest interface the scene shows).
+// The game scene runs as the app starts it (the start-up scene first, the sandbox ad
+// network with its banner strip) and as played: after the countdown, a ball thrown every
+// tenth of a second so all six are in the air, the net swinging; once more with the
+// game-over panel up (the heaviest interface the scene shows).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include "app/options.hpp"
+#include "app/outside_parties.hpp"
 #include "bench/support/alloc_counter.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
@@ -42,6 +46,7 @@
 #include "game/scenes/game_scene.hpp"
 #include "game/scenes/scene_list.hpp"
 #include "game/scenes/startup_scene.hpp"
+#include "host/ads/sandbox_network.hpp"
 
 namespace {
 
@@ -102,17 +107,25 @@ struct GameScene {
     int next = 0;
     bool panel = false;
 
+    std::unique_ptr<hoop::app::OutsideParties> parties;
+
+    // The app's start-up order: the start-up scene hands over to the game scene; the
+    // sandbox ad network shows its banner strip (a quick fill, so the run need not wait).
     void build() {
         engine.addSystem<PhysicsWorld>();
         engine.addSystem<AudioSystem>(AudioMode::Null);
         hoop::registerScenes(engine);
-        {
-            Engine::BuildScope scope(engine);
-            hoop::buildPersistentServices(engine);
-        }
-        engine.time().setTimeScale(hoop::TalGameConfig::s_Instance->gameTimeScale);
-        engine.loadSceneNow(hoop::kGameScene);
-        engine.runUntil([] { return game().gameStatus == hoop::GameStatus::Status_Normal; }, 600);
+        hoop::app::AppOptions options;
+        options.ads = "fill=1,latency=0.05,video=5,autoclose=1";
+        parties = hoop::app::OutsideParties::start(options, engine, false, std::cerr);
+        engine.loadSceneNow(hoop::kStartupScene);
+        engine.runUntil(
+            [] {
+                auto* g = hoop::TalGameController::data;
+                return g && g->gameStatus == hoop::GameStatus::Status_Normal;
+            },
+            1200);
+        engine.runUntil([&] { return parties->network()->banner().visible; }, 600);
         if (panel) game().overLayer->setActive(true);
     }
     static hoop::TalGameController& game() { return *hoop::TalGameController::data; }
