@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
 #include "game/art/ui_theme.hpp"
+#include "game/layers/tal_count_down_layer.hpp"
+#include "tests/support/game_scene_test.hpp"
 #include "tests/support/scene_test.hpp"
 
 namespace {
@@ -142,6 +146,42 @@ TEST_F(Theme, PaintedOncePerProcessAndKeptPerEngine) {
     EXPECT_NE(&second, &first);
     EXPECT_EQ(second.atlas, first.atlas) << "the atlas is painted once and shared";
     EXPECT_EQ(first.panelTint, eng::Color::white()) << "the panel shows its painted colours";
+}
+
+// The game scene takes its pictures from the theme: no grey squares or stand-in words.
+class DressedScene : public hr::test::GameSceneTest {};
+
+TEST_F(DressedScene, PauseButtonCountdownAndPanelsWearTheTheme) {
+    startGame();
+    const UiTheme& theme = hoop::art::uiTheme(engine);
+    eng::Object* pause = engine.find(hoop::names::kPauseButton);
+    ASSERT_NE(pause, nullptr);
+    eng::Object* icon = pause->findChild("Icon");
+    ASSERT_NE(icon, nullptr) << "the pause button has no icon";
+    EXPECT_EQ(icon->getComponent<eng::Image>()->sprite, theme.iconPause);
+    if (eng::Object* label = pause->findChild("Text")) {
+        EXPECT_TRUE(label->getComponent<eng::Text>()->text.empty()) << "a stand-in label";
+    }
+    EXPECT_EQ(pause->getComponent<eng::Image>()->sprite, theme.buttonSecondary);
+    EXPECT_EQ(pause->getComponent<eng::Image>()->type, eng::ImageType::Sliced);
+
+    eng::Object* countdown = game().countDownLayer.get();
+    ASSERT_NE(countdown, nullptr);
+    auto* layer = countdown->getComponent<hoop::TalCountDownLayer>();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->readyImg->sprite, theme.ready);
+    EXPECT_EQ(layer->goImg->sprite, theme.go);
+    EXPECT_EQ(layer->readyImg->object().findChild("Word"), nullptr) << "the stand-in word";
+
+    // Each panel's background is the nine-sliced panel.
+    for (eng::Object* panel :
+         {game().overLayer.get(), game().reliveLayer.get(), game().passLayer.get()}) {
+        ASSERT_NE(panel, nullptr);
+        eng::Object* bg = panel->findChild("bg");
+        ASSERT_NE(bg, nullptr) << panel->name();
+        EXPECT_EQ(bg->getComponent<eng::Image>()->sprite, theme.panel) << panel->name();
+        EXPECT_EQ(bg->getComponent<eng::Image>()->type, eng::ImageType::Sliced) << panel->name();
+    }
 }
 
 }  // namespace
