@@ -18,6 +18,7 @@
 #include "engine/render/gl/gl_context.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/png_writer.hpp"
+#include "engine/render/overlay.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/ui/canvas.hpp"
 #include "game/config/tal_game_config.hpp"
@@ -173,6 +174,8 @@ TEST_F(GameSceneRender, BallsAndHoopStandOutFromTheBackdrop) {
 }
 
 TEST_F(GameSceneRender, RedrawingPaintsOverTheSceneWithoutRunningAFrame) {
+    int overlayCalls = 0;
+    eng::overlayDrawers(*engine).add([&](eng::Painter2D&) { ++overlayCalls; });
     const auto frameBefore = engine->time().frameCount();
     renderer->requestCapture();
     ASSERT_TRUE(renderer->redrawWith([](eng::Painter2D& p) {
@@ -182,9 +185,12 @@ TEST_F(GameSceneRender, RedrawingPaintsOverTheSceneWithoutRunningAFrame) {
     }));
     eng::Bitmap shot = renderer->takeCapture();
     EXPECT_EQ(engine->time().frameCount(), frameBefore);
+    EXPECT_EQ(overlayCalls, 0) << "what holds the game is painted in place of the overlays";
     EXPECT_EQ(at(shot, {10, 10}), (eng::Rgba8{255, 0, 255, 255})) << "the painted half";
     EXPECT_NE(at(shot, {kWidth - 10, kHeight / 2}), (eng::Rgba8{255, 0, 255, 255}))
         << "the scene's half";
+    engine->frame();
+    EXPECT_EQ(overlayCalls, 1) << "a frame paints the overlays again";
 }
 
 struct PanelCase {

@@ -514,8 +514,13 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     glDepthMask(GL_TRUE);
     m.painter.begin(screen, &stats_.drawCalls);
     stats_.uiGraphics = m.ui.draw(engine(), m.painter, m.fonts);
-    if (auto* overlays = engine().system<OverlayDrawers>()) overlays->paint(m.painter);
-    if (over && *over) (*over)(m.painter);
+    // A redraw under something outside the game paints that thing in place of the
+    // overlay drawers (whatever they show is under it, or is it).
+    if (over) {
+        if (*over) (*over)(m.painter);
+    } else if (auto* overlays = engine().system<OverlayDrawers>()) {
+        overlays->paint(m.painter);
+    }
     m.painter.end();
 
     // ---- read back

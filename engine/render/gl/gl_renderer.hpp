@@ -65,9 +65,10 @@ public:
 
     void lateFrame() override;
 
-    // Draws the scene as it stands again (no engine frame runs, no time passes) with
-    // `over` painted on top of everything: what the window shows while something
-    // outside the game (a full-screen advert) holds it. False when nothing could be drawn.
+    // Draws the scene and its UI canvases as they stand again (no engine frame runs, no
+    // time passes) with `over` painted on top in place of the overlay drawers: what the
+    // window shows while something outside the game (a full-screen advert) holds it.
+    // False when nothing could be drawn.
     bool redrawWith(const std::function<void(Painter2D&)>& over);
 
     // Figures of the last drawn frame.
