@@ -138,8 +138,7 @@ int runGame(const AppOptions& options) {
 
     if (!options.screenshot.empty()) return writeScreenshot(engine, *window, options);
     if (window) {
-        runWindowedLoop(engine, *window, options, options.frames,
-                        [&] { return parties->gameSuspended(); }, nullptr);
+        runWindowedLoop(engine, *window, options, options.frames, suspensionOf(*parties), nullptr);
     } else if (options.autoplay) {
         int limit = options.frames >= 0 ? options.frames : kAutoplayFrameLimit;
         parties->runHeadless(limit, limit, gameIsOver);

@@ -4,9 +4,10 @@
 // placeholder ad with its countdown and close control. Headless runs keep the drawer and
 // never call it.
 //
-// While a full-screen ad is up the app runs no engine frames (OutsideParties), so this
-// component's drawer is not called then; the window loop paints paintFullScreen itself
-// and sends presses on closeControl() to the network.
+// While a full-screen ad is up the app runs no engine frames (OutsideParties): the window
+// loop redraws the frozen scene with OutsideParties::paintSuspended (paintFullScreen) in
+// place of the overlay drawers, so this drawer is not called then, and sends presses on
+// closeControl() to the network.
 #include <memory>
 
 #include "engine/core/component.hpp"

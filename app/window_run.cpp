@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "app/outside_parties.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
@@ -86,32 +87,28 @@ void WindowedScript::poll(eng::InputFrame& frame) {
     frame.escapeUp = frame.escapeUp || windowFrame_.escapeUp;
 }
 
+Suspension suspensionOf(OutsideParties& parties) {
+    Suspension s;
+    s.active = [&parties] { return parties.gameSuspended(); };
+    s.paint = [&parties](eng::Painter2D& painter) { parties.paintSuspended(painter); };
+    s.press = [&parties](eng::Vec2 at, eng::ScreenSize size) {
+        return parties.pressWhileSuspended(at, size);
+    };
+    return s;
+}
+
 int runWindowedLoop(eng::Engine& engine, eng::GameWindow& window, const AppOptions& options,
-                    int frameLimit, const SuspendedTest& suspended,
+                    int frameLimit, const Suspension& suspension,
                     const std::function<bool()>& stop) {
     using Clock = std::chrono::steady_clock;
     // Xvfb and some drivers refuse vsync; unpaced, a light scene would run hundreds of
     // frames a second, many of them without a physics step to see a press in.
     const bool pace = options.vsync && !window.context().vsync();
     Clock::time_point next = Clock::now();
+    auto* renderer = engine.system<eng::GlRenderer>();
     eng::InputFrame whileSuspended;
     int frames = 0;
-    while (!engine.quitRequested() && (frameLimit < 0 || frames < frameLimit) &&
-           !(stop && stop())) {
-        if (suspended && suspended()) {
-            // A full-screen advert holds the game: no engine frame runs; the window only
-            // has to notice being closed.
-            window.input().poll(whileSuspended);
-            if (whileSuspended.quit) break;
-            SDL_Delay(16);
-            next = Clock::now();
-            continue;
-        }
-        eng::ScreenSize size = window.drawableSize();
-        if (!(size == engine.screen())) engine.setScreenSize(size);
-        engine.frame();
-        window.present();
-        ++frames;
+    auto wait = [&] {
         if (window.minimized()) {
             SDL_Delay(16);  // nothing is shown, and vsync may not pace us then
             next = Clock::now();
@@ -123,6 +120,33 @@ int runWindowedLoop(eng::Engine& engine, eng::GameWindow& window, const AppOptio
             else if (now - next > 4 * kFramePeriod)
                 next = now;  // far behind (a slow frame): start counting afresh
         }
+    };
+    while (!engine.quitRequested() && (frameLimit < 0 || frames < frameLimit) &&
+           !(stop && stop())) {
+        if (suspension.active && suspension.active()) {
+            // A full-screen advert holds the game: no engine frame runs. The player sees
+            // it over the last picture and may press its close control.
+            window.input().poll(whileSuspended);
+            if (whileSuspended.quit) break;
+            eng::ScreenSize size = window.drawableSize();
+            if (whileSuspended.pointerUp && suspension.press)
+                suspension.press(whileSuspended.pointerPosition, size);
+            if (!(size == engine.screen())) engine.setScreenSize(size);
+            if (renderer && renderer->redrawWith(suspension.paint)) {
+                window.present();
+                wait();
+            } else {
+                SDL_Delay(16);
+                next = Clock::now();
+            }
+            continue;
+        }
+        eng::ScreenSize size = window.drawableSize();
+        if (!(size == engine.screen())) engine.setScreenSize(size);
+        engine.frame();
+        window.present();
+        ++frames;
+        wait();
     }
     return frames;
 }

@@ -12,6 +12,7 @@
 namespace eng {
 class Engine;
 class GlRenderer;
+class Painter2D;
 }  // namespace eng
 
 namespace hoop::app {
@@ -46,15 +47,27 @@ private:
     eng::InputFrame windowFrame_;
 };
 
-// True while a full-screen advert holds the game: no engine frame runs then.
-using SuspendedTest = std::function<bool()>;
+// Something outside the game (a full-screen advert) that can hold it. While `active()`
+// says so no engine frame runs: the window shows the scene as it stood with `paint`
+// over it, and each press the player lets go of goes to `press` (screen pixels, origin
+// bottom-left) instead of the game. Empty functions: never held / nothing drawn.
+struct Suspension {
+    std::function<bool()> active;
+    std::function<void(eng::Painter2D&)> paint;
+    std::function<bool(eng::Vec2, eng::ScreenSize)> press;
+};
+
+class OutsideParties;
+// The app's outside parties as a Suspension: a full-screen sandbox advert holds the game,
+// is drawn over it and takes the presses on its close control.
+Suspension suspensionOf(OutsideParties& parties);
 
 // Frames until the window closes, the engine quits, `frameLimit` frames ran (< 0: no
-// limit) or `stop` says so. Vsync paces the frames; where the driver refuses it (Xvfb,
-// some drivers) the loop waits out the rest of a 60 Hz frame itself, unless vsync was
-// switched off on purpose. Returns the frames run.
+// limit; frames under a suspension do not count) or `stop` says so. Vsync paces the frames; where
+// the driver refuses it (Xvfb, some drivers) the loop waits out the rest of a 60 Hz frame itself,
+// unless vsync was switched off on purpose. Returns the frames run.
 int runWindowedLoop(eng::Engine& engine, eng::GameWindow& window, const AppOptions& options,
-                    int frameLimit, const SuspendedTest& suspended,
+                    int frameLimit, const Suspension& suspension,
                     const std::function<bool()>& stop);
 
 // Renders options.frames frames (default 120) and writes the last one to

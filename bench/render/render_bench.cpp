@@ -1,26 +1,37 @@
-// Frame time of the GL renderer on a representative court at 540 x 960, against a
+// Frame time of the real game scene drawn by the GL renderer at 540 x 960, against a
 // reference scene (one lit sphere of ~6 000 triangles over one textured quad) measured
 // in the same run. Software rendering (Mesa llvmpipe) scales with the cores it gets, so
-// the figure that matters is the ratio: the court should cost at most twice the
-// reference. Each iteration is one engine frame, finished on the GPU (glFinish).
+// the figure that matters is the ratio: the game scene should cost at most twice the
+// reference. Each iteration is one engine frame (game logic, physics, the net's cloth,
+// drawing, resolve), finished on the GPU (glFinish).
 //
 //   SDL_VIDEODRIVER=offscreen ./build/bench/bench/render/bench_render
 //
 // Counters: median_ms and p99_ms of the frame times, draw_calls and triangles of one
-// frame, allocs/frame in steady state, and x_reference (court median / reference median).
-// The court carries the game's HUD (a UI canvas with labels, a bar and two buttons).
+// frame, allocs/frame in steady state, and x_reference (scene median / reference median).
+// The game scene runs as the app starts it (the start-up scene first, the sandbox ad
+// network with its banner strip) and as played: after the countdown, a ball thrown every
+// tenth of a second so all six are in the air, the net swinging; once more with the
+// game-over panel up (the heaviest interface the scene shows).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include "app/options.hpp"
+#include "app/outside_parties.hpp"
 #include "bench/support/alloc_counter.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/gl/gl_context.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
@@ -28,7 +39,14 @@
 #include "engine/render/light.hpp"
 #include "engine/render/primitives.hpp"
 #include "engine/render/renderers.hpp"
-#include "engine/ui/ui.hpp"
+#include "game/ball/tal_ball.hpp"
+#include "game/config/tal_game_config.hpp"
+#include "game/gameplay/tal_game_controller.hpp"
+#include "game/scenes/court_layout.hpp"
+#include "game/scenes/game_scene.hpp"
+#include "game/scenes/scene_list.hpp"
+#include "game/scenes/startup_scene.hpp"
+#include "host/ads/sandbox_network.hpp"
 
 namespace {
 
@@ -72,26 +90,6 @@ void addSun(Engine& e) {
     o.addComponent<DirectionalLight>();
 }
 
-// A net-like sheet that ripples every frame: the mesh changes in place, so the renderer
-// re-uploads it each frame (as the cloth's will).
-struct Ripple : Component {
-    std::shared_ptr<Mesh> mesh;
-    std::vector<Vec3> rest;
-    void Start() override {
-        for (const Vertex& v : mesh->vertices)
-            rest.push_back(v.position);
-    }
-    void Update() override {
-        float t = engine().time().time();
-        for (size_t i = 0; i < rest.size(); ++i) {
-            Vec3 p = rest[i];
-            p.y += 0.05f * std::sin(t * 4 + p.x * 9) * std::cos(t * 3 + p.z * 7);
-            mesh->vertices[i].position = p;
-        }
-        mesh->recalculateNormals();
-    }
-};
-
 void buildReference(Engine& e) {
     addCamera(e, {0, 0, -4}, {0, 0, 0});
     addSun(e);
@@ -103,94 +101,52 @@ void buildReference(Engine& e) {
     add(e, meshes::sphere(1, 64, 48), ballMat, {0, 0, 0});  // 6 016 triangles
 }
 
-// The game's HUD over the court: score and clock labels, a stage bar, two buttons.
-void buildHud(Engine& e) {
-    Canvas& c = ui::createCanvas(e, "HUD");
-    auto panel = Sprite::fromTexture(Texture::create(32, 32, Color::hex(0x1b2a4a, 0.8f)));
-    panel->setBorder({8, 8, 8, 8});
-    Image& top = ui::createImage(
-        c, "top",
-        {.anchors = ui::Anchors::stretchWidth(1), .position = {0, -90}, .size = {-40, 150}}, panel);
-    top.type = ImageType::Sliced;
-    ui::createText(top, "score",
-                   {.anchors = ui::Anchors::left(), .position = {200, 0}, .size = {360, 120}},
-                   "SCORE 042", 64);
-    ui::createText(top, "time",
-                   {.anchors = ui::Anchors::right(), .position = {-200, 0}, .size = {360, 120}},
-                   "0:27", 64)
-        .fontStyle = FontStyle::Bold;
-    Image& bar = ui::createImage(
-        c, "stage", {.anchors = ui::Anchors::top(), .position = {0, -220}, .size = {800, 36}},
-        nullptr, Color::hex(0xffb020));
-    bar.type = ImageType::Filled;
-    bar.setFillAmount(0.6f);
-    ui::createButton(
-        c, "pause",
-        {.anchors = ui::Anchors::bottomLeft(), .position = {120, 120}, .size = {160, 160}}, panel,
-        "II");
-    ui::createButton(
-        c, "menu",
-        {.anchors = ui::Anchors::bottomRight(), .position = {-120, 120}, .size = {160, 160}}, panel,
-        "Menu");
-}
+// The game scene as the app builds it (start-up services, then the scene), played.
+struct GameScene {
+    Engine& engine;
+    int next = 0;
+    bool panel = false;
 
-void buildCourt(Engine& e) {
-    addCamera(e, {0, 2.4f, -5.5f}, {0, 1.2f, 3});
-    addSun(e);
-    // Backdrop: a large sprite behind everything.
-    Object& backdrop = e.createObject("backdrop");
-    backdrop.transform().setPosition({0, 4, 16});
-    auto& sr = backdrop.addComponent<SpriteRenderer>();
-    sr.sprite = Sprite::fromTexture(stripes(Color::hex(0x1b2a4a), Color::hex(0x22355c), 256, 64));
-    sr.size = {40, 30};
+    std::unique_ptr<hoop::app::OutsideParties> parties;
 
-    // The court: floor tiles, side walls, front wall, top rail (boxes, three materials).
-    auto floorA = Material::create("floorA", Color::white());
-    floorA->mainTexture = stripes(Color::hex(0xc08a50), Color::hex(0xb07a40), 128, 16);
-    auto floorB = floorA->clone();
-    floorB->color = Color::hex(0xe0e0e0);
-    auto wall = Material::create("wall", Color::hex(0x5a7ca8));
-    auto box = meshes::box({1, 1, 1});
-    for (int z = 0; z < 4; ++z)
-        for (int x = 0; x < 3; ++x)
-            add(e, box, (x + z) % 2 ? floorA : floorB,
-                {static_cast<float>(x) * 2 - 2, -0.1f, static_cast<float>(z) * 2.5f - 2},
-                {2, 0.2f, 2.5f});
-    for (int side : {-1, 1})
-        for (int z = 0; z < 3; ++z)
-            add(e, box, wall, {side * 3.1f, 1, static_cast<float>(z) * 3.3f - 1.5f},
-                {0.2f, 2, 3.3f});
-    add(e, box, wall, {0, 0.2f, -2.6f}, {6, 0.4f, 0.2f});    // front wall
-    add(e, box, wall, {0, 2.2f, 7.8f}, {6.4f, 0.2f, 0.2f});  // top rail
-    // Backboard, pole, ring (torus) and the net (a rippling sheet).
-    auto board = Material::create("board", Color::white().withAlpha(0.85f));
-    add(e, box, board, {0, 3.1f, 6.2f}, {1.8f, 1.1f, 0.05f});
-    add(e, meshes::cylinder(0.08f, 3.2f, 16), wall, {0, 1.6f, 6.5f});
-    auto ring = Material::create("ring", Color::hex(0xff5a1a));
-    ring->specular = 0.6f;
-    add(e, meshes::torus(0.45f, 0.03f, 48, 12), ring, {0, 2.75f, 5.7f}).receiveBlobShadows = false;
-    auto netMat = Material::create("net", Color::white().withAlpha(0.9f));
-    netMat->doubleSided = true;
-    auto net = meshes::plane(0.8f, 0.8f, 16, 16);
-    MeshRenderer& netRenderer = add(e, net, netMat, {0, 2.45f, 5.7f});
-    netRenderer.receiveBlobShadows = false;
-    netRenderer.object().transform().setEulerAngles({70, 0, 0});
-    netRenderer.object().addComponent<Ripple>().mesh = net;
-    // Six balls, each its own texture, with blob shadows.
-    auto ballMesh = meshes::sphere(0.25f, 32, 16);
-    for (int i = 0; i < 6; ++i) {
-        auto m = Material::create("ball", Color::white());
-        Color panel = lerp(Color::hex(0xff7a1a), Color::hex(0x3a9ad9), static_cast<float>(i) / 5);
-        m->mainTexture = stripes(panel, Color::hex(0x301808), 128, 8);
-        m->rimLight = 0.25f;
-        MeshRenderer& b = add(
-            e, ballMesh, m,
-            {static_cast<float>(i) * 0.6f - 1.5f, 0.25f, -1.2f - 0.3f * static_cast<float>(i % 2)});
-        b.blobShadow = true;
-        b.blobShadowRadius = 0.3f;
+    // The app's start-up order: the start-up scene hands over to the game scene; the
+    // sandbox ad network shows its banner strip (a quick fill, so the run need not wait).
+    void build() {
+        engine.addSystem<PhysicsWorld>();
+        engine.addSystem<AudioSystem>(AudioMode::Null);
+        hoop::registerScenes(engine);
+        hoop::app::AppOptions options;
+        options.ads = "fill=1,latency=0.05,video=5,autoclose=1";
+        parties = hoop::app::OutsideParties::start(options, engine, false, std::cerr);
+        engine.loadSceneNow(hoop::kStartupScene);
+        engine.runUntil(
+            [] {
+                auto* g = hoop::TalGameController::data;
+                return g && g->gameStatus == hoop::GameStatus::Status_Normal;
+            },
+            1200);
+        engine.runUntil([&] { return parties->network()->banner().visible; }, 600);
+        if (panel) game().overLayer->setActive(true);
     }
-    buildHud(e);
-}
+    static hoop::TalGameController& game() { return *hoop::TalGameController::data; }
+
+    // Every tenth of a second the next ball goes up again, as the swipe control throws.
+    void beforeFrame() {
+        game().timeLeft = 40;  // a stage that never times out while we measure
+        if (panel || engine.time().frameCount() % 6 != 0) return;
+        eng::Object& ball = *game().balls[static_cast<size_t>(next++ % 6)];
+        auto* rb = ball.getComponent<Rigidbody>();
+        float dx = 0.05f * static_cast<float>(next % 5 - 2);
+        float dy = 0.2f + 0.1f * static_cast<float>(next % 6);
+        rb->setKinematic(true);
+        ball.transform().setPosition(
+            {dx * 2, hoop::court::kPickHeight, hoop::court::kFrontWallZ + 0.3f});
+        rb->setKinematic(false);
+        rb->addTorque({-60, 0, 0}, ForceMode::Force);
+        rb->addForce({dx, 7.5f + 1.7f * dy, hoop::court::kSpeedZ}, ForceMode::Impulse);
+        ball.getComponent<hoop::TalBall>()->shoot();
+    }
+};
 
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -199,7 +155,9 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-void runScene(benchmark::State& state, void (*build)(Engine&), bool reference, const char* name) {
+// kind: 0 the reference, 1 the game scene in play, 2 the game scene under its game-over panel.
+void runScene(benchmark::State& state, int kind, const char* name) {
+    const bool reference = kind == 0;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     GlContextOptions o;
     o.hidden = true;
@@ -215,6 +173,9 @@ void runScene(benchmark::State& state, void (*build)(Engine&), bool reference, c
     }
     {
         EngineConfig config;
+        config.assetsDir = HR_ASSETS_DIR;
+        config.seed = 7;
+        eng::log::setStderrLevel(eng::LogLevel::Warning);
         Engine engine(config);
         engine.setScreenSize(context->drawableSize());
         auto& renderer = engine.addSystem<GlRenderer>();
@@ -222,9 +183,18 @@ void runScene(benchmark::State& state, void (*build)(Engine&), bool reference, c
             state.SkipWithError(renderer.error().c_str());
             return;
         }
-        build(engine);
-        for (int i = 0; i < kWarmUpFrames; ++i) {
+        GameScene game{engine};
+        game.panel = kind == 2;
+        if (reference)
+            buildReference(engine);
+        else
+            game.build();
+        auto frame = [&] {
+            if (!reference) game.beforeFrame();
             engine.frame();
+        };
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            frame();
             glFinish();
             context->swapBuffers();
         }
@@ -233,7 +203,7 @@ void runScene(benchmark::State& state, void (*build)(Engine&), bool reference, c
         hr::bench::AllocCounter allocs;
         for (auto _ : state) {
             auto t0 = std::chrono::steady_clock::now();
-            engine.frame();
+            frame();
             glFinish();
             context->swapBuffers();
             ms.push_back(
@@ -241,7 +211,7 @@ void runScene(benchmark::State& state, void (*build)(Engine&), bool reference, c
                     .count());
         }
         state.counters["allocs/frame"] = allocs.perIteration(state);
-        // HR_BENCH_SCREENSHOT=dir: one more frame, written as <dir>/reference.png or court.png.
+        // HR_BENCH_SCREENSHOT=dir: one more frame, written as <dir>/<scene>.png.
         if (const char* dir = std::getenv("HR_BENCH_SCREENSHOT")) {
             renderer.requestCapture();
             engine.frame();
@@ -261,13 +231,17 @@ void runScene(benchmark::State& state, void (*build)(Engine&), bool reference, c
 }
 
 void BM_ReferenceSphereOverQuad(benchmark::State& state) {
-    runScene(state, buildReference, true, "reference");
+    runScene(state, 0, "reference");
 }
-void BM_CourtScene(benchmark::State& state) {
-    runScene(state, buildCourt, false, "court");
+void BM_GameScenePlaying(benchmark::State& state) {
+    runScene(state, 1, "game");
+}
+void BM_GameSceneGameOverPanel(benchmark::State& state) {
+    runScene(state, 2, "game_over");
 }
 
 BENCHMARK(BM_ReferenceSphereOverQuad)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CourtScene)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameScenePlaying)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameSceneGameOverPanel)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,7 +9,18 @@
 
 namespace hoop::art {
 
-enum class Icon : std::uint8_t { Pause, Play, Music, Effects, Coin, Video, Home, Replay, Close, Record };
+enum class Icon : std::uint8_t {
+    Pause,
+    Play,
+    Music,
+    Effects,
+    Coin,
+    Video,
+    Home,
+    Replay,
+    Close,
+    Record
+};
 inline constexpr int kIconCount = 10;
 
 void paintIcon(eng::Texture& target, eng::Rect cell, Icon icon);

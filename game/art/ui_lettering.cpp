@@ -23,9 +23,12 @@ struct Glyph {
     std::vector<std::vector<Vec2>> strokes;  // polylines
 };
 
-void addArc(std::vector<Vec2>& line, Vec2 centre, Vec2 radius, float fromDeg, float toDeg, int segments) {
+void addArc(std::vector<Vec2>& line, Vec2 centre, Vec2 radius, float fromDeg, float toDeg,
+            int segments) {
     for (int i = 0; i <= segments; ++i) {
-        float a = (fromDeg + (toDeg - fromDeg) * static_cast<float>(i) / static_cast<float>(segments)) * eng::kDeg2Rad;
+        float a =
+            (fromDeg + (toDeg - fromDeg) * static_cast<float>(i) / static_cast<float>(segments)) *
+            eng::kDeg2Rad;
         line.push_back({centre.x + radius.x * std::cos(a), centre.y + radius.y * std::sin(a)});
     }
 }
@@ -95,9 +98,13 @@ float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
 
 }  // namespace
 
-bool canLetter(char c) { return c == 'A' || c == 'D' || c == 'E' || c == 'G' || c == 'O' || c == 'R' || c == 'Y' || c == '!'; }
+bool canLetter(char c) {
+    return c == 'A' || c == 'D' || c == 'E' || c == 'G' || c == 'O' || c == 'R' || c == 'Y' ||
+           c == '!';
+}
 
-void paintLettering(eng::Texture& target, eng::Rect cell, std::string_view word, const LetteringStyle& style) {
+void paintLettering(eng::Texture& target, eng::Rect cell, std::string_view word,
+                    const LetteringStyle& style) {
     // Lay the word out in em units.
     struct Placed {
         Glyph g;
@@ -112,7 +119,8 @@ void paintLettering(eng::Texture& target, eng::Rect cell, std::string_view word,
         x += g.width + 2 * kStroke + kGap;
     }
     if (letters.empty()) return;
-    const float wordWidth = x - kGap - kStroke;  // the first stroke's left edge to the last one's right
+    const float wordWidth =
+        x - kGap - kStroke;  // the first stroke's left edge to the last one's right
     const float slant = style.slant;
 
     // Pixels per em: the cap height asked for, less if the word would not fit across.
@@ -125,52 +133,65 @@ void paintLettering(eng::Texture& target, eng::Rect cell, std::string_view word,
 
     // Distance (in em) from a cell pixel to the nearest stroke centre line, un-slanted.
     const int w = static_cast<int>(cell.width), h = static_cast<int>(cell.height);
-    std::vector<float> field(static_cast<size_t>(w) * static_cast<size_t>(h), std::numeric_limits<float>::max());
+    std::vector<float> field(static_cast<size_t>(w) * static_cast<size_t>(h),
+                             std::numeric_limits<float>::max());
     const float reach = kStroke + outline + shadowDrop + 2.0f / ppe;
     for (const Placed& l : letters) {
         // The letter's pixel box, slant and reach included.
-        float left = originX + (l.x - reach) * ppe, right = originX + (l.x + l.g.width + reach + slant * 1.3f) * ppe;
+        float left = originX + (l.x - reach) * ppe,
+              right = originX + (l.x + l.g.width + reach + slant * 1.3f) * ppe;
         int x0 = std::max(0, static_cast<int>(left)), x1 = std::min(w, static_cast<int>(right) + 1);
         for (int py = 0; py < h; ++py) {
             float ey = (static_cast<float>(py) + 0.5f - originY) / ppe;
             if (ey < -reach || ey > 1 + reach) continue;
             for (int px = x0; px < x1; ++px) {
                 float ex = (static_cast<float>(px) + 0.5f - originX) / ppe - slant * ey - l.x;
-                float d = field[static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)];
+                float d = field[static_cast<size_t>(py) * static_cast<size_t>(w) +
+                                static_cast<size_t>(px)];
                 for (const auto& line : l.g.strokes) {
-                    if (line.size() == 1 || (line.size() == 2 && line[0].x == line[1].x && line[0].y == line[1].y)) {
+                    if (line.size() == 1 ||
+                        (line.size() == 2 && line[0].x == line[1].x && line[0].y == line[1].y)) {
                         d = std::min(d, segmentDistance({ex, ey}, line[0], line[0]));
                         continue;
                     }
-                    for (size_t i = 0; i + 1 < line.size(); ++i) d = std::min(d, segmentDistance({ex, ey}, line[i], line[i + 1]));
+                    for (size_t i = 0; i + 1 < line.size(); ++i)
+                        d = std::min(d, segmentDistance({ex, ey}, line[i], line[i + 1]));
                 }
-                field[static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)] = d;
+                field[static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)] =
+                    d;
             }
         }
     }
     auto at = [&](Vec2 p) {
-        int px = std::clamp(static_cast<int>(p.x), 0, w - 1), py = std::clamp(static_cast<int>(p.y), 0, h - 1);
-        return field[static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)] * ppe;
+        int px = std::clamp(static_cast<int>(p.x), 0, w - 1),
+            py = std::clamp(static_cast<int>(p.y), 0, h - 1);
+        return field[static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)] *
+               ppe;
     };
 
     PixelPainter p(target, cell);
     p.clear(style.outline);
     const float stroke = kStroke * ppe, rim = outline * ppe, drop = shadowDrop * ppe;
     // Drop shadow, outline, then the fill with its gradient and a lit upper edge.
-    p.fill([&](Vec2 q) { return at({q.x, q.y + drop}) - stroke - rim - 0.35f * drop; },
-           [&](Vec2 q) {
-               float d = at({q.x, q.y + drop}) - stroke - rim;
-               float t = eng::clamp01(1 - std::max(d, 0.0f) / (0.35f * drop));
-               return style.outline.withAlpha(0.5f * t);
-           });
+    p.fill(
+        [&](Vec2 q) {
+            return at({q.x, q.y + drop}) - stroke - rim - 0.35f * drop;
+        },
+        [&](Vec2 q) {
+            float d = at({q.x, q.y + drop}) - stroke - rim;
+            float t = eng::clamp01(1 - std::max(d, 0.0f) / (0.35f * drop));
+            return style.outline.withAlpha(0.5f * t);
+        });
     p.fill([&](Vec2 q) { return at(q) - stroke - rim; }, style.outline);
     const float top = originY + ppe * (1 + kStroke), foot = originY - ppe * kStroke;
     p.fill([&](Vec2 q) { return at(q) - stroke; },
            [&](Vec2 q) {
                eng::Color c = verticalGradient(q.y, foot, top, style.bottom, style.top);
                // A lighter band near the top of each stroke row, as if lit from above.
-               float shine = eng::clamp01((q.y - (foot + (top - foot) * 0.62f)) / ((top - foot) * 0.18f));
-               return eng::lerp(c, eng::Color::white(), 0.28f * shine * (1 - eng::clamp01((q.y - top + 6) / 6)));
+               float shine =
+                   eng::clamp01((q.y - (foot + (top - foot) * 0.62f)) / ((top - foot) * 0.18f));
+               return eng::lerp(c, eng::Color::white(),
+                                0.28f * shine * (1 - eng::clamp01((q.y - top + 6) / 6)));
            });
 }
 

@@ -22,6 +22,7 @@ struct LetteringStyle {
 bool canLetter(char c);
 
 // `word` centred in `cell` of `target` (texture pixels), as large as fits.
-void paintLettering(eng::Texture& target, eng::Rect cell, std::string_view word, const LetteringStyle& style);
+void paintLettering(eng::Texture& target, eng::Rect cell, std::string_view word,
+                    const LetteringStyle& style);
 
 }  // namespace hoop::art

@@ -8,6 +8,8 @@
 #include "engine/core/color.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/render/sprite.hpp"
+#include "engine/render/texture.hpp"
+#include "game/art/palette.hpp"
 
 namespace eng {
 class Engine;
@@ -25,24 +27,33 @@ struct TypeScale {
 };
 
 struct UiTheme : eng::Resource {
+    // Every sprite below is a rectangle of this one texture, so a panel with its
+    // buttons and icons goes out in few draw calls.
+    std::shared_ptr<eng::Texture> atlas;
     std::shared_ptr<eng::Sprite> panel;   // nine-sliced panel background
     std::shared_ptr<eng::Sprite> button;  // nine-sliced, the main action
     std::shared_ptr<eng::Sprite> buttonSecondary;
     std::shared_ptr<eng::Sprite> hudFrame;       // behind each HUD figure
     std::shared_ptr<eng::Sprite> barBackground;  // a progress bar's track
     std::shared_ptr<eng::Sprite> barFill;        // its filled part (a filled image)
+    std::shared_ptr<eng::Sprite> knob;           // a slider's handle
+    std::shared_ptr<eng::Sprite> pill;           // nine-sliced white bar: a slider's fill
     std::shared_ptr<eng::Sprite> ready;          // the countdown's pictures
     std::shared_ptr<eng::Sprite> go;
     std::shared_ptr<eng::Sprite> iconPause, iconPlay, iconMusic, iconEffects, iconCoin, iconVideo,
         iconHome, iconReplay, iconClose, iconRecord;
-    eng::Color panelTint = eng::Color::hex(0x1f2a44, 0.96f);
-    eng::Color text = eng::Color::hex(0xffffff);
-    eng::Color textDim = eng::Color::hex(0xb8c4dd);
-    eng::Color accent = eng::Color::hex(0xffb627);
-    eng::Color buttonText = eng::Color::hex(0x2a1a00);
-    eng::Color dimmer = eng::Color(0.02f, 0.03f, 0.08f, 0.55f);  // full-screen shade behind a panel
+    // Colours from the one palette (game/art/palette.hpp, PALETTE.md).
+    eng::Color panelTint = eng::Color::white();  // the panel shows its painted colours
+    eng::Color text = palette::kUiText;
+    eng::Color textDim = palette::kUiTextDim;
+    eng::Color accent = palette::kUiYellow;
+    eng::Color buttonText = palette::kUiInk;
+    eng::Color dimmer = palette::kUiOutline.withAlpha(0.55f);  // full-screen shade behind a panel
     TypeScale type;
 };
+
+// The interface atlas: painted once per process, shared by every engine of a run.
+std::shared_ptr<eng::Texture> uiAtlas();
 
 // The theme of this engine's game: a resource ("_UI/Theme") made on first use.
 const UiTheme& uiTheme(eng::Engine& engine);

@@ -64,6 +64,12 @@ eng::Button& actionButton(ui::UiParent parent, const char* name, const ui::RectS
                                         icon);
         picture.raycastTarget = false;
         picture.preserveAspect = true;
+        // The label takes the room right of the icon.
+        if (eng::Object* textObject = button.object().findChild("Text"))
+            if (auto* rt = textObject->getComponent<eng::RectTransform>()) {
+                eng::Vec2 from = rt->offsetMin();
+                rt->setOffsetMin({from.x + 70 + spec.size.y * 0.45f, from.y});
+            }
     }
     return button;
 }
@@ -250,12 +256,16 @@ eng::Slider& soundSwitch(eng::Image& box, const char* name, const char* caption,
     }
     if (slider.fillRect)
         if (auto* fill = slider.fillRect->object().getComponent<eng::Image>()) {
-            fill->sprite = theme.barFill;
+            fill->sprite = theme.pill;
             fill->color = theme.accent;
+            if (theme.pill) fill->type = eng::ImageType::Sliced;
         }
     if (slider.handleRect)
-        if (auto* handle = slider.handleRect->object().getComponent<eng::Image>())
-            handle->color = theme.text;
+        if (auto* handle = slider.handleRect->object().getComponent<eng::Image>()) {
+            handle->sprite = theme.knob;
+            handle->color = theme.knob ? eng::Color::white() : theme.text;
+            handle->preserveAspect = theme.knob != nullptr;
+        }
     return slider;
 }
 

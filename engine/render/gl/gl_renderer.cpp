@@ -207,7 +207,13 @@ void GlRenderer::lateFrame() {
     drawFrame();
 }
 
-void GlRenderer::drawFrame() {
+bool GlRenderer::redrawWith(const std::function<void(Painter2D&)>& over) {
+    if (!ok_) return false;
+    drawFrame(&over);
+    return true;
+}
+
+void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     Impl& m = *impl_;
     stats_ = {};
     m.uploads = {};
@@ -496,6 +502,10 @@ void GlRenderer::drawFrame() {
         glBindVertexArray(0);
     }
 
+    // ---- resolve: the 2D layer goes straight into the window's single-sample picture
+    // (its edges are the pictures' own, and it costs a quarter of the fill there)
+    m.target.resolveTo(0);
+
     // ---- 2D: UI canvases, then the overlay drawers
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -504,11 +514,16 @@ void GlRenderer::drawFrame() {
     glDepthMask(GL_TRUE);
     m.painter.begin(screen, &stats_.drawCalls);
     stats_.uiGraphics = m.ui.draw(engine(), m.painter, m.fonts);
-    if (auto* overlays = engine().system<OverlayDrawers>()) overlays->paint(m.painter);
+    // A redraw under something outside the game paints that thing in place of the
+    // overlay drawers (whatever they show is under it, or is it).
+    if (over) {
+        if (*over) (*over)(m.painter);
+    } else if (auto* overlays = engine().system<OverlayDrawers>()) {
+        overlays->paint(m.painter);
+    }
     m.painter.end();
 
-    // ---- present
-    m.target.resolveTo(0);
+    // ---- read back
     if (captureRequested_) {
         captureRequested_ = false;
         capture_.width = screen.width;

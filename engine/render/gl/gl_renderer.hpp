@@ -10,12 +10,14 @@
 //   2. a blob shadow under each MeshRenderer with blobShadow set, all in one call;
 //   3. transparent MeshRenderers and SpriteRenderers (the backdrop), back to front
 //      within their sortingOrder, consecutive sprites of one texture in one call;
-//   4. the 2D layer: UI canvases, then the overlay drawers (engine/render/overlay.hpp).
-// Then it resolves the picture into the window's framebuffer; the window presents it.
+//   4. the 3D picture is resolved into the window's framebuffer, and the 2D layer drawn
+//      over it there (single-sampled): UI canvases, then the overlay drawers
+//      (engine/render/overlay.hpp). The window presents it.
 //
 // GPU copies of textures and meshes are cached and refreshed when their version()
 // moves. Without a GL context the renderer reports why (ok() is false, error() says)
 // and draws nothing. Headless runs and tests simply have no GlRenderer.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@ namespace eng {
 
 class MeshRenderer;
 class SpriteRenderer;
+class Painter2D;
 class Material;
 
 struct GlRendererOptions {
@@ -62,6 +65,12 @@ public:
 
     void lateFrame() override;
 
+    // Draws the scene and its UI canvases as they stand again (no engine frame runs, no
+    // time passes) with `over` painted on top in place of the overlay drawers: what the
+    // window shows while something outside the game (a full-screen advert) holds it.
+    // False when nothing could be drawn.
+    bool redrawWith(const std::function<void(Painter2D&)>& over);
+
     // Figures of the last drawn frame.
     const RenderStats& stats() const { return stats_; }
 
@@ -76,7 +85,7 @@ public:
     struct Impl;
 
 private:
-    void drawFrame();
+    void drawFrame(const std::function<void(Painter2D&)>* over = nullptr);
 
     GlRendererOptions options_;
     std::unique_ptr<Impl> impl_;
