@@ -36,10 +36,13 @@ eng::TextStyle textStyle(float size, eng::Color color) {
 }  // namespace
 
 void DevOverlay::Awake() {
-    drawer_ = eng::overlayDrawers(engine()).add([this](eng::Painter2D& p) { paint(p); }, kDrawOrder);
+    drawer_ =
+        eng::overlayDrawers(engine()).add([this](eng::Painter2D& p) { paint(p); }, kDrawOrder);
 }
 
-void DevOverlay::OnDestroy() { eng::overlayDrawers(engine()).remove(drawer_); }
+void DevOverlay::OnDestroy() {
+    eng::overlayDrawers(engine()).remove(drawer_);
+}
 
 void DevOverlay::Update() {
     const eng::Input& in = engine().input();
@@ -60,7 +63,8 @@ bool DevOverlay::OnMessage(std::string_view name, std::string_view payload) {
     if (name == "Send") {
         if (!send(payload))
             eng::log::warningf("developer overlay: no action \"%.*s\"",
-                               static_cast<int>(std::min<size_t>(payload.size(), 60)), payload.data());
+                               static_cast<int>(std::min<size_t>(payload.size(), 60)),
+                               payload.data());
         return true;
     }
     return false;
@@ -71,7 +75,8 @@ bool DevOverlay::send(std::string_view key) {
         if (a.key == key) {
             eng::log::infof("developer overlay: %.*s %.*s", static_cast<int>(a.message.size()),
                             a.message.data(), static_cast<int>(a.payload.size()), a.payload.data());
-            return host::desktop::deliverHostMessage(engine(), names::kBridge, a.message, a.payload);
+            return host::desktop::deliverHostMessage(engine(), names::kBridge, a.message,
+                                                     a.payload);
         }
     return false;
 }
@@ -90,22 +95,27 @@ void DevOverlay::paint(eng::Painter2D& painter) const {
     const float bottom = rowRect(rows - 1, size).y - h * 0.05f;
     const float top = h * (kTop + 0.06f);
     painter.fillRect({w * kLeft, bottom, w * kWidth, top - bottom}, kBack);
-    painter.drawText("Native host (F1 hides)", {w * (kLeft + 0.02f), h * (kTop + 0.005f), w * (kWidth - 0.04f), h * 0.05f},
+    painter.drawText("Native host (F1 hides)",
+                     {w * (kLeft + 0.02f), h * (kTop + 0.005f), w * (kWidth - 0.04f), h * 0.05f},
                      textStyle(h * 0.022f, kText));
     for (int i = 0; i < rows; ++i) {
         eng::Rect r = rowRect(i, size);
         painter.fillRect(r, kRow);
         eng::Rect label{r.x + r.height * 0.3f, r.y, r.width - r.height * 0.6f, r.height};
-        painter.drawText(kActions[static_cast<size_t>(i)].label, label, textStyle(r.height * 0.45f, kText));
+        painter.drawText(kActions[static_cast<size_t>(i)].label, label,
+                         textStyle(r.height * 0.45f, kText));
     }
     // What the bridge holds now.
     char status[160];
     const GameSDKManager* bridge = GameSDKManager::s_instance;
     const TalGameConfig* config = TalGameConfig::s_Instance;
     std::snprintf(status, sizeof status, "Google %s · Facebook %s · friends %zu · coins %d",
-                  bridge && bridge->isGoogleLogin ? "on" : "off", bridge && bridge->isFacebookLogin ? "on" : "off",
-                  bridge ? bridge->facebookRankList.size() : size_t{0}, config ? config->GetCoin() : 0);
-    painter.drawText(status, {w * (kLeft + 0.02f), bottom + h * 0.008f, w * (kWidth - 0.04f), h * 0.035f},
+                  bridge && bridge->isGoogleLogin ? "on" : "off",
+                  bridge && bridge->isFacebookLogin ? "on" : "off",
+                  bridge ? bridge->facebookRankList.size() : size_t{0},
+                  config ? config->GetCoin() : 0);
+    painter.drawText(status,
+                     {w * (kLeft + 0.02f), bottom + h * 0.008f, w * (kWidth - 0.04f), h * 0.035f},
                      textStyle(h * 0.017f, kDim));
 }
 

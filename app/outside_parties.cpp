@@ -29,8 +29,10 @@ bool setsKey(std::string_view spec, std::string_view key) {
         size_t comma = spec.find(',');
         std::string_view pair = spec.substr(0, comma);
         std::string_view name = pair.substr(0, pair.find('='));
-        while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+        while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+            name.remove_prefix(1);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.remove_suffix(1);
         if (name == key) return true;
         if (comma == std::string_view::npos) break;
         spec.remove_prefix(comma + 1);
@@ -67,7 +69,9 @@ std::unique_ptr<OutsideParties> OutsideParties::start(const AppOptions& options,
         if (!windowed) {
             // Nobody can press a close control in a headless run: the ads close themselves.
             if (setsKey(options.ads, "autoclose") && !config.autoClose)
-                eng::log::warning("--ads autoclose=0 has no one to close the ads in a headless run; using autoclose=1");
+                eng::log::warning(
+                    "--ads autoclose=0 has no one to close the ads in a headless run; using "
+                    "autoclose=1");
             config.autoClose = true;
         }
         parties->network_ = std::make_shared<ads::SandboxAdNetwork>(config);
@@ -132,7 +136,9 @@ bool OutsideParties::pressWhileSuspended(eng::Vec2 screen, eng::ScreenSize size)
     return network_->requestClose();
 }
 
-bool OutsideParties::hostInputEnded() const { return hostInput_ && hostInput_->finished(); }
+bool OutsideParties::hostInputEnded() const {
+    return hostInput_ && hostInput_->finished();
+}
 
 int OutsideParties::runHeadless(int frameLimit, int fallbackFrames,
                                 const std::function<bool()>& stop) {

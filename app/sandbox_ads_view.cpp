@@ -32,10 +32,13 @@ eng::TextStyle style(float size, eng::Color color, eng::HAlign h = eng::HAlign::
 }  // namespace
 
 void SandboxAdsView::Awake() {
-    drawer_ = eng::overlayDrawers(engine()).add([this](eng::Painter2D& p) { paint(p); }, kDrawOrder);
+    drawer_ =
+        eng::overlayDrawers(engine()).add([this](eng::Painter2D& p) { paint(p); }, kDrawOrder);
 }
 
-void SandboxAdsView::OnDestroy() { eng::overlayDrawers(engine()).remove(drawer_); }
+void SandboxAdsView::OnDestroy() {
+    eng::overlayDrawers(engine()).remove(drawer_);
+}
 
 void SandboxAdsView::Update() {
     if (!network || !engine().input().pointerDown()) return;
@@ -51,8 +54,8 @@ eng::Rect SandboxAdsView::bannerRect(const ads::BannerFrame& banner, eng::Screen
 
 eng::Rect SandboxAdsView::closeControl(eng::ScreenSize size) {
     const float side = std::round(static_cast<float>(std::min(size.width, size.height)) * 0.14f);
-    return {static_cast<float>(size.width) - side * 1.2f, static_cast<float>(size.height) - side * 1.2f,
-            side, side};
+    return {static_cast<float>(size.width) - side * 1.2f,
+            static_cast<float>(size.height) - side * 1.2f, side, side};
 }
 
 void SandboxAdsView::paint(eng::Painter2D& painter) const {
@@ -66,7 +69,8 @@ void SandboxAdsView::paintBanner(eng::Painter2D& painter, const ads::BannerFrame
     if (r.width <= 0) return;
     painter.fillRect(r, kBannerColor);
     painter.fillRect({r.x, r.y, r.width, std::max(2.0f, r.height * 0.04f)}, kBannerEdge);
-    painter.drawText("AD  ·  Sandbox banner: your advert here", r, style(r.height * 0.36f, kAdText));
+    painter.drawText("AD  ·  Sandbox banner: your advert here", r,
+                     style(r.height * 0.36f, kAdText));
 }
 
 void SandboxAdsView::paintFullScreen(eng::Painter2D& painter, const ads::FullScreenAd& ad) {
@@ -77,7 +81,8 @@ void SandboxAdsView::paintFullScreen(eng::Painter2D& painter, const ads::FullScr
     const eng::Rect card{w * 0.1f, h * 0.3f, w * 0.8f, h * 0.4f};
     painter.fillRect(card, kAdCard);
     const bool video = ad.kind == ads::FullScreenKind::RewardedVideo;
-    painter.drawText(video ? "Rewarded video" : "Interstitial", {card.x, card.y + card.height * 0.62f, card.width, card.height * 0.3f},
+    painter.drawText(video ? "Rewarded video" : "Interstitial",
+                     {card.x, card.y + card.height * 0.62f, card.width, card.height * 0.3f},
                      style(h * 0.04f, kAdText));
     char line[96];
     if (video && ad.rewardEarned)
@@ -88,7 +93,8 @@ void SandboxAdsView::paintFullScreen(eng::Painter2D& painter, const ads::FullScr
     else if (ad.closeAllowed)
         std::snprintf(line, sizeof line, "Close the ad to go back to the game");
     else
-        std::snprintf(line, sizeof line, "You can close this ad in %.0f s", std::ceil(ad.secondsLeft));
+        std::snprintf(line, sizeof line, "You can close this ad in %.0f s",
+                      std::ceil(ad.secondsLeft));
     painter.drawText(line, {card.x, card.y + card.height * 0.3f, card.width, card.height * 0.25f},
                      style(h * 0.026f, kAdDim));
     painter.drawText("sandbox ad network", {card.x, card.y, card.width, card.height * 0.2f},

@@ -2,7 +2,11 @@
 
 namespace hoop {
 
-const char* gameTitle() { return "Hoop Rush"; }
-const char* gameVersion() { return "0.1.0"; }
+const char* gameTitle() {
+    return "Hoop Rush";
+}
+const char* gameVersion() {
+    return "0.1.0";
+}
 
 }  // namespace hoop

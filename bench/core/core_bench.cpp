@@ -1,8 +1,8 @@
 // Engine core budgets: a headless frame of a busy scene, and a cached resource lookup.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "bench/support/alloc_counter.hpp"
 #include "engine/core/engine.hpp"
@@ -51,11 +51,14 @@ void BM_HeadlessFrame200Objects(benchmark::State& state) {
         previous = &o;
         if (i % 20 == 0) o.getComponent<Counter>()->StartRoutine(Ticker(ticks));
     }
-    eng::tween::moveLocal(engine.find("obj0")->transform(), {100, 0, 0}, 1e6f).setEase(eng::Ease::Linear);
-    for (int i = 0; i < 120; ++i) engine.frame();  // warm up: starts, vector growth
+    eng::tween::moveLocal(engine.find("obj0")->transform(), {100, 0, 0}, 1e6f)
+        .setEase(eng::Ease::Linear);
+    for (int i = 0; i < 120; ++i)
+        engine.frame();  // warm up: starts, vector growth
 
     hr::bench::AllocCounter allocs;
-    for (auto _ : state) engine.frame();
+    for (auto _ : state)
+        engine.frame();
     state.counters["allocs/frame"] = allocs.perIteration(state);
     benchmark::DoNotOptimize(ticks);
 }
@@ -72,7 +75,8 @@ void BM_ResourceLookupCached(benchmark::State& state) {
     std::string name = "ground42";
     (void)res.find<Swatch>("_Grounds/Materials/", name);
     hr::bench::AllocCounter allocs;
-    for (auto _ : state) benchmark::DoNotOptimize(res.find<Swatch>("_Grounds/Materials/", name));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(res.find<Swatch>("_Grounds/Materials/", name));
     state.counters["allocs/lookup"] = allocs.perIteration(state);
 }
 BENCHMARK(BM_ResourceLookupCached);
@@ -81,7 +85,8 @@ void BM_ResourceLookupFullPath(benchmark::State& state) {
     eng::Resources res;
     res.add("Ball/classic", std::make_shared<Swatch>());
     hr::bench::AllocCounter allocs;
-    for (auto _ : state) benchmark::DoNotOptimize(res.find<Swatch>("Ball/classic"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(res.find<Swatch>("Ball/classic"));
     state.counters["allocs/lookup"] = allocs.perIteration(state);
 }
 BENCHMARK(BM_ResourceLookupFullPath);

@@ -2,13 +2,13 @@
 // the game logic, the UI, routines and tweens), and a whole autoplayed game.
 //
 // Figures on this machine are in the issue notes and the README.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "bench/support/alloc_counter.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -62,7 +62,8 @@ struct Game {
 void throwBall(eng::Object& ball, float dx, float dy) {
     auto* rb = ball.getComponent<eng::Rigidbody>();
     rb->setKinematic(true);
-    ball.transform().setPosition({dx * 2, hoop::court::kPickHeight, hoop::court::kFrontWallZ + 0.3f});
+    ball.transform().setPosition(
+        {dx * 2, hoop::court::kPickHeight, hoop::court::kFrontWallZ + 0.3f});
     rb->setKinematic(false);
     rb->addTorque({-60, 0, 0}, eng::ForceMode::Force);
     rb->addForce({dx, 7.5f + 1.7f * dy, hoop::court::kSpeedZ}, eng::ForceMode::Impulse);
@@ -78,7 +79,8 @@ void BM_GameSceneFrameSixBallsMoving(benchmark::State& state) {
         // Every tenth of a second the next ball goes up again, so all six are always moving.
         if (g.engine.time().frameCount() % 6 != 0) return;
         auto& b = g.game().balls[static_cast<size_t>(next++ % 6)];
-        throwBall(*b, 0.05f * static_cast<float>(next % 5 - 2), 0.2f + 0.1f * static_cast<float>(next % 6));
+        throwBall(*b, 0.05f * static_cast<float>(next % 5 - 2),
+                  0.2f + 0.1f * static_cast<float>(next % 6));
     };
     for (int i = 0; i < 600; ++i) {  // warm up: every path once, vectors grown
         keepThrowing();
@@ -101,7 +103,9 @@ void BM_GameSceneFrameSixBallsMoving(benchmark::State& state) {
     // Read before the counters below are written: adding them to the map allocates.
     const benchmark::Counter framesAllocs = allocs.perIteration(state);
     std::sort(times.begin(), times.end());
-    auto pct = [&](double p) { return times[static_cast<size_t>(p * static_cast<double>(times.size() - 1))]; };
+    auto pct = [&](double p) {
+        return times[static_cast<size_t>(p * static_cast<double>(times.size() - 1))];
+    };
     state.counters["median_us"] = pct(0.5);
     state.counters["p99_us"] = pct(0.99);
     state.counters["allocs/frame"] = framesAllocs;
@@ -121,7 +125,8 @@ void BM_AutoplayWholeGame(benchmark::State& state) {
         player.input = &input;
         g.engine.dontDestroyOnLoad(player.object());
         auto t0 = Clock::now();
-        g.engine.runUntil([&] { return g.game().gameStatus == hoop::GameStatus::Status_Over; }, 60 * 60 * 30);
+        g.engine.runUntil([&] { return g.game().gameStatus == hoop::GameStatus::Status_Over; },
+                          60 * 60 * 30);
         wall += std::chrono::duration<double>(Clock::now() - t0).count();
         gameSeconds += g.engine.time().time();
         realSeconds += g.engine.time().unscaledTime();

@@ -1,11 +1,12 @@
 #pragma once
 // Counts heap allocations made through the global operator new (replaced in
 // alloc_counter.cpp for every benchmark binary). Use around a measured region:
-//   hr::bench::AllocCounter allocs;  ... ;  state.counters["allocs/iter"] = allocs.perIteration(state);
-#include <benchmark/benchmark.h>
-
+//   hr::bench::AllocCounter allocs;  ... ;  state.counters["allocs/iter"] =
+//   allocs.perIteration(state);
 #include <atomic>
 #include <cstdint>
+
+#include <benchmark/benchmark.h>
 
 namespace hr::bench {
 

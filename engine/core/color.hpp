@@ -26,8 +26,11 @@ struct Color {
 };
 
 constexpr Color lerp(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
 }
-inline Color tweenLerp(Color a, Color b, float t) { return lerp(a, b, t); }
+inline Color tweenLerp(Color a, Color b, float t) {
+    return lerp(a, b, t);
+}
 
 }  // namespace eng

@@ -19,7 +19,9 @@ void Component::setEnabled(bool on) {
     }
 }
 
-bool Component::isActiveAndEnabled() const { return enabledState_ && !destroyed_; }
+bool Component::isActiveAndEnabled() const {
+    return enabledState_ && !destroyed_;
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!object_ || !object_->activeInHierarchy() || destroyed_) {

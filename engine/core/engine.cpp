@@ -9,7 +9,9 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() {
+    return g_current;
+}
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
@@ -38,7 +40,8 @@ Engine::~Engine() {
     objects_.clear();
     routines_.stopAll();
     tweens_.killAll();
-    while (!systems_.empty()) systems_.pop_back();
+    while (!systems_.empty())
+        systems_.pop_back();
     if (g_current == this) g_current = nullptr;
 }
 
@@ -97,8 +100,10 @@ void Engine::destroy(Object* object) {
         Transform* t = stack.back();
         stack.pop_back();
         t->object().markedForDestroy_ = true;
-        for (auto& c : t->object().components_) c->markedForDestroy_ = true;
-        for (Transform* ch : t->children()) stack.push_back(ch);
+        for (auto& c : t->object().components_)
+            c->markedForDestroy_ = true;
+        for (Transform* ch : t->children())
+            stack.push_back(ch);
     }
     destroyQueue_.push_back(object);
 }
@@ -114,7 +119,8 @@ void Engine::dontDestroyOnLoad(Object& object) {
         log::warningf("dontDestroyOnLoad: \"%s\" is not a root object; its root is kept instead",
                       object.name().c_str());
         Object* root = &object;
-        while (root->parent()) root = root->parent();
+        while (root->parent())
+            root = root->parent();
         root->persistent_ = true;
         return;
     }
@@ -135,7 +141,8 @@ Object* Engine::findWithTag(std::string_view tag) const {
 
 void Engine::findAllWithTag(std::string_view tag, std::vector<Object*>& out) const {
     for (const auto& o : objects_)
-        if (o && o->activeInHierarchy_ && !o->markedForDestroy_ && o->tag_ == tag) out.push_back(o.get());
+        if (o && o->activeInHierarchy_ && !o->markedForDestroy_ && o->tag_ == tag)
+            out.push_back(o.get());
 }
 
 int Engine::objectCount() const {
@@ -153,7 +160,9 @@ bool Engine::sendMessage(std::string_view objectName, std::string_view message,
 
 // ---------------------------------------------------------------- lifecycle
 
-Engine::BuildScope::BuildScope(Engine& e) : engine_(e) { engine_.buildQueues_.emplace_back(); }
+Engine::BuildScope::BuildScope(Engine& e) : engine_(e) {
+    engine_.buildQueues_.emplace_back();
+}
 
 Engine::BuildScope::~BuildScope() {
     std::vector<Component*> queue = std::move(engine_.buildQueues_.back());
@@ -233,16 +242,19 @@ void Engine::destroyNow(Object& root) {
         stack.pop_back();
         if (t->object().destroyed_) continue;
         subtree.push_back(&t->object());
-        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it)
+            stack.push_back(*it);
     }
     for (Object* o : subtree) {
         o->markedForDestroy_ = true;
-        for (auto& c : o->components_) c->markedForDestroy_ = true;
+        for (auto& c : o->components_)
+            c->markedForDestroy_ = true;
     }
     // OnDisable for everything that was enabled, parents first; routines end.
     for (Object* o : subtree) {
         o->activeInHierarchy_ = false;
-        for (size_t i = 0; i < o->components_.size(); ++i) deactivate(*o->components_[i]);
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            deactivate(*o->components_[i]);
     }
     for (Object* o : subtree) {
         o->destroyed_ = true;
@@ -259,7 +271,8 @@ void Engine::destroyNow(Object& root) {
             routines_.stopAllOwnedBy(c.get());
             if (c->engineIndex_ < components_.size() && components_[c->engineIndex_] == c.get())
                 components_[c->engineIndex_] = nullptr;
-            std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
+            std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(),
+                         static_cast<Component*>(nullptr));
         }
         componentsNeedCompact_ = true;
     }
@@ -294,12 +307,14 @@ void Engine::destroyComponentNow(Component& c) {
 void Engine::compactObjects() {
     if (objectsNeedCompact_) {
         std::erase(objects_, nullptr);
-        for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->engineIndex_ = i;
+        for (size_t i = 0; i < objects_.size(); ++i)
+            objects_[i]->engineIndex_ = i;
         objectsNeedCompact_ = false;
     }
     if (componentsNeedCompact_) {
         std::erase(components_, nullptr);
-        for (size_t i = 0; i < components_.size(); ++i) components_[i]->engineIndex_ = i;
+        for (size_t i = 0; i < components_.size(); ++i)
+            components_[i]->engineIndex_ = i;
         componentsNeedCompact_ = false;
     }
 }
@@ -349,12 +364,14 @@ void Engine::registerScene(std::string name, SceneBuilder builder) {
 }
 
 bool Engine::hasScene(std::string_view name) const {
-    return std::any_of(scenes_.begin(), scenes_.end(), [&](const SceneEntry& s) { return s.name == name; });
+    return std::any_of(scenes_.begin(), scenes_.end(),
+                       [&](const SceneEntry& s) { return s.name == name; });
 }
 
 std::vector<std::string> Engine::sceneNames() const {
     std::vector<std::string> out;
-    for (const auto& s : scenes_) out.push_back(s.name);
+    for (const auto& s : scenes_)
+        out.push_back(s.name);
     return out;
 }
 
@@ -369,7 +386,8 @@ void Engine::loadScene(std::string_view name) {
 
 bool Engine::loadSceneNow(std::string_view name) {
     if (!hasScene(name)) {
-        log::errorf("load scene: \"%.*s\" is not in the build", static_cast<int>(name.size()), name.data());
+        log::errorf("load scene: \"%.*s\" is not in the build", static_cast<int>(name.size()),
+                    name.data());
         return false;
     }
     unloadScene();
@@ -392,7 +410,8 @@ std::shared_ptr<SceneLoadOperation> Engine::loadSceneAsync(std::string_view name
 }
 
 void Engine::unloadScene() {
-    for (auto& s : systems_) s->sceneUnloading();
+    for (auto& s : systems_)
+        s->sceneUnloading();
     for (size_t i = 0; i < objects_.size(); ++i) {
         Object* o = objects_[i].get();
         if (o && !o->destroyed_ && !o->parent() && !o->persistent_) destroyNow(*o);
@@ -431,12 +450,14 @@ void Engine::frame() {
             Component* c = components_[i];
             if (c && c->started_ && c->enabledState_) c->FixedUpdate();
         }
-        for (auto& s : systems_) s->fixedStep(static_cast<float>(fixed));
+        for (auto& s : systems_)
+            s->fixedStep(static_cast<float>(fixed));
         time_.inFixedStep_ = false;
     }
     if (time_.fixedAccumulator_ < 0) time_.fixedAccumulator_ = 0;
 
-    for (auto& s : systems_) s->earlyUpdate();
+    for (auto& s : systems_)
+        s->earlyUpdate();
     runPendingStarts();
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
@@ -448,13 +469,16 @@ void Engine::frame() {
         Component* c = components_[i];
         if (c && c->started_ && c->enabledState_) c->LateUpdate();
     }
-    for (auto& s : systems_) s->lateFrame();
+    for (auto& s : systems_)
+        s->lateFrame();
     endOfFrame();
-    for (auto& s : systems_) s->endFrame();
+    for (auto& s : systems_)
+        s->endFrame();
 }
 
 void Engine::runFrames(int n) {
-    for (int i = 0; i < n && !quitRequested(); ++i) frame();
+    for (int i = 0; i < n && !quitRequested(); ++i)
+        frame();
 }
 
 bool Engine::runUntil(const std::function<bool()>& done, int maxFrames) {

@@ -152,7 +152,8 @@ public:
 
     // Delivers a message to the active object with this name; false when there is no
     // such object or none of its components took it.
-    bool sendMessage(std::string_view objectName, std::string_view message, std::string_view payload);
+    bool sendMessage(std::string_view objectName, std::string_view message,
+                     std::string_view payload);
 
     // Scene builders run with Awake deferred until they return. Nested scopes are fine.
     class BuildScope {
@@ -228,7 +229,7 @@ private:
     std::vector<System*> systemsByType_;
 
     std::vector<std::unique_ptr<Object>> objects_;  // creation order; null once destroyed
-    std::vector<Component*> components_;  // creation order, null once destroyed
+    std::vector<Component*> components_;            // creation order, null once destroyed
     std::vector<Component*> pendingStart_;
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
@@ -248,6 +249,8 @@ private:
 };
 
 // The engine that owns `c` (shorthand for components of game code).
-inline Engine& engineOf(const Component& c) { return c.engine(); }
+inline Engine& engineOf(const Component& c) {
+    return c.engine();
+}
 
 }  // namespace eng

@@ -18,11 +18,16 @@ struct LogState {
     LogState() {
         if (const char* env = std::getenv("HOOPRUSH_LOG")) {
             std::string_view v(env);
-            if (v == "debug") stderrLevel = LogLevel::Debug;
-            else if (v == "info") stderrLevel = LogLevel::Info;
-            else if (v == "warning") stderrLevel = LogLevel::Warning;
-            else if (v == "error") stderrLevel = LogLevel::Error;
-            else if (v == "off") stderrLevel = LogLevel::Off;
+            if (v == "debug")
+                stderrLevel = LogLevel::Debug;
+            else if (v == "info")
+                stderrLevel = LogLevel::Info;
+            else if (v == "warning")
+                stderrLevel = LogLevel::Warning;
+            else if (v == "error")
+                stderrLevel = LogLevel::Error;
+            else if (v == "off")
+                stderrLevel = LogLevel::Off;
         }
     }
 };
@@ -55,11 +60,16 @@ namespace log {
 
 const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
-        case LogLevel::Off: return "off";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Off:
+            return "off";
     }
     return "?";
 }
@@ -67,7 +77,8 @@ const char* levelName(LogLevel level) {
 void write(LogLevel level, std::string_view message) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    for (LogCapture* c : s.captures) c->lines_.push_back({level, std::string(message)});
+    for (LogCapture* c : s.captures)
+        c->lines_.push_back({level, std::string(message)});
     if (level >= s.stderrLevel && s.stderrLevel != LogLevel::Off) {
         std::fprintf(stderr, "hooprush %s: %.*s\n", levelName(level),
                      static_cast<int>(message.size()), message.data());
@@ -91,12 +102,12 @@ void writef(LogLevel level, const char* fmt, ...) {
     va_end(ap);
 }
 
-#define HR_DEFINE_LOGF(name, lvl)        \
-    void name(const char* fmt, ...) {    \
-        va_list ap;                      \
-        va_start(ap, fmt);               \
-        vwrite(lvl, fmt, ap);            \
-        va_end(ap);                      \
+#define HR_DEFINE_LOGF(name, lvl)     \
+    void name(const char* fmt, ...) { \
+        va_list ap;                   \
+        va_start(ap, fmt);            \
+        vwrite(lvl, fmt, ap);         \
+        va_end(ap);                   \
     }
 HR_DEFINE_LOGF(debugf, LogLevel::Debug)
 HR_DEFINE_LOGF(infof, LogLevel::Info)
@@ -109,7 +120,9 @@ void setStderrLevel(LogLevel level) {
     state().stderrLevel = level;
 }
 
-LogLevel stderrLevel() { return state().stderrLevel; }
+LogLevel stderrLevel() {
+    return state().stderrLevel;
+}
 
 bool openFile(const std::string& path) {
     LogState& s = state();
@@ -121,7 +134,9 @@ bool openFile(const std::string& path) {
     return s.file != nullptr;
 }
 
-void closeFile() { openFile(""); }
+void closeFile() {
+    openFile("");
+}
 
 }  // namespace log
 

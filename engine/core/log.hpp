@@ -16,10 +16,18 @@ namespace log {
 void write(LogLevel level, std::string_view message);
 void writef(LogLevel level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
-inline void debug(std::string_view m) { write(LogLevel::Debug, m); }
-inline void info(std::string_view m) { write(LogLevel::Info, m); }
-inline void warning(std::string_view m) { write(LogLevel::Warning, m); }
-inline void error(std::string_view m) { write(LogLevel::Error, m); }
+inline void debug(std::string_view m) {
+    write(LogLevel::Debug, m);
+}
+inline void info(std::string_view m) {
+    write(LogLevel::Info, m);
+}
+inline void warning(std::string_view m) {
+    write(LogLevel::Warning, m);
+}
+inline void error(std::string_view m) {
+    write(LogLevel::Error, m);
+}
 #define HR_LOG_FORMAT __attribute__((format(printf, 1, 2)))
 void debugf(const char* fmt, ...) HR_LOG_FORMAT;
 void infof(const char* fmt, ...) HR_LOG_FORMAT;

@@ -14,7 +14,8 @@ Object::~Object() {
     // Refs must read as none before the components go, so that a component's destructor
     // that looks itself up finds nothing.
     releaseHandle();
-    for (auto& c : components_) c->releaseHandle();
+    for (auto& c : components_)
+        c->releaseHandle();
 }
 
 void Object::setLayer(int layer) {

@@ -138,7 +138,11 @@ T* Object::getComponentInParent() const {
     return nullptr;
 }
 
-inline Transform& Component::transform() const { return object_->transform(); }
-inline Engine& Component::engine() const { return object_->engine(); }
+inline Transform& Component::transform() const {
+    return object_->transform();
+}
+inline Engine& Component::engine() const {
+    return object_->engine();
+}
 
 }  // namespace eng

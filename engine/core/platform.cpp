@@ -6,18 +6,25 @@ namespace eng {
 
 const char* platformName(RuntimePlatform p) {
     switch (p) {
-        case RuntimePlatform::Android: return "android";
-        case RuntimePlatform::IPhone: return "iphone";
-        case RuntimePlatform::Desktop: return "desktop";
+        case RuntimePlatform::Android:
+            return "android";
+        case RuntimePlatform::IPhone:
+            return "iphone";
+        case RuntimePlatform::Desktop:
+            return "desktop";
     }
     return "?";
 }
 
 bool parsePlatform(std::string_view text, RuntimePlatform& out) {
-    if (text == "android") out = RuntimePlatform::Android;
-    else if (text == "iphone" || text == "ios") out = RuntimePlatform::IPhone;
-    else if (text == "desktop" || text == "linux") out = RuntimePlatform::Desktop;
-    else return false;
+    if (text == "android")
+        out = RuntimePlatform::Android;
+    else if (text == "iphone" || text == "ios")
+        out = RuntimePlatform::IPhone;
+    else if (text == "desktop" || text == "linux")
+        out = RuntimePlatform::Desktop;
+    else
+        return false;
     return true;
 }
 
@@ -26,6 +33,8 @@ void PlatformHost::openURL(std::string_view url) {
                url.data());
 }
 
-void PlatformHost::moveTaskToBack() { log::info("host: moveTaskToBack (the app goes to the background)"); }
+void PlatformHost::moveTaskToBack() {
+    log::info("host: moveTaskToBack (the app goes to the background)");
+}
 
 }  // namespace eng

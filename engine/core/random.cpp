@@ -31,7 +31,9 @@ int Random::range(int minInclusive, int maxExclusive) {
     return static_cast<int>(static_cast<std::int64_t>(minInclusive) + r % span);
 }
 
-float Random::value() { return static_cast<float>(nextU32() >> 8) * (1.0f / 16777216.0f); }
+float Random::value() {
+    return static_cast<float>(nextU32() >> 8) * (1.0f / 16777216.0f);
+}
 
 float Random::range(float min, float max) {
     float v = static_cast<float>(nextU32() >> 8) * (1.0f / 16777215.0f);

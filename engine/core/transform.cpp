@@ -21,7 +21,8 @@ void Transform::markDirty() {
     if (dirty_) return;
     dirty_ = true;
     version_ = ++g_transformVersion;
-    for (Transform* c : children_) c->markDirty();
+    for (Transform* c : children_)
+        c->markDirty();
 }
 
 void Transform::ensureWorld() const {
@@ -181,7 +182,8 @@ void Transform::attach(Transform* newParent, int index) {
     parent_ = newParent;
     if (parent_) {
         auto& c = parent_->children_;
-        index = index < 0 ? static_cast<int>(c.size()) : std::min(index, static_cast<int>(c.size()));
+        index =
+            index < 0 ? static_cast<int>(c.size()) : std::min(index, static_cast<int>(c.size()));
         c.insert(c.begin() + index, this);
     }
     ++g_hierarchyVersion;

@@ -11,7 +11,9 @@ void Input::beginFrame() {
     if (source_) source_->poll(frame_);
 }
 
-Vec2 ScriptedInput::lastQueued() const { return cursor_; }
+Vec2 ScriptedInput::lastQueued() const {
+    return cursor_;
+}
 
 ScriptedInput& ScriptedInput::press(Vec2 p) {
     queue_.push_back({Step::Press, p});
@@ -35,7 +37,9 @@ ScriptedInput& ScriptedInput::release() {
     return *this;
 }
 
-ScriptedInput& ScriptedInput::tap(Vec2 p) { return press(p).release(); }
+ScriptedInput& ScriptedInput::tap(Vec2 p) {
+    return press(p).release();
+}
 
 ScriptedInput& ScriptedInput::drag(Vec2 from, Vec2 to, int frames) {
     return press(from).moveTo(to, frames).release();
@@ -44,12 +48,14 @@ ScriptedInput& ScriptedInput::drag(Vec2 from, Vec2 to, int frames) {
 ScriptedInput& ScriptedInput::dragPath(const std::vector<Vec2>& path, int framesPerSegment) {
     if (path.empty()) return *this;
     press(path.front());
-    for (size_t i = 1; i < path.size(); ++i) moveTo(path[i], framesPerSegment);
+    for (size_t i = 1; i < path.size(); ++i)
+        moveTo(path[i], framesPerSegment);
     return release();
 }
 
 ScriptedInput& ScriptedInput::wait(int frames) {
-    for (int i = 0; i < frames; ++i) queue_.push_back({Step::Wait, cursor_});
+    for (int i = 0; i < frames; ++i)
+        queue_.push_back({Step::Wait, cursor_});
     return *this;
 }
 
@@ -78,16 +84,25 @@ void ScriptedInput::poll(InputFrame& frame) {
             frame.pointerHeld = true;
             frame.pointerPosition = s.position;
             break;
-        case Step::Move: frame.pointerPosition = s.position; break;
+        case Step::Move:
+            frame.pointerPosition = s.position;
+            break;
         case Step::Release:
             frame.pointerUp = true;
             frame.pointerHeld = false;
             frame.pointerPosition = s.position;
             break;
-        case Step::Wait: break;
-        case Step::Escape: frame.escapeUp = true; break;
-        case Step::DevKey: frame.devOverlayKey = true; break;
-        case Step::Quit: frame.quit = true; break;
+        case Step::Wait:
+            break;
+        case Step::Escape:
+            frame.escapeUp = true;
+            break;
+        case Step::DevKey:
+            frame.devOverlayKey = true;
+            break;
+        case Step::Quit:
+            frame.quit = true;
+            break;
     }
 }
 

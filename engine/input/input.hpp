@@ -19,9 +19,9 @@ struct InputFrame {
     bool pointerUp = false;    // went up during this frame
     bool pointerHeld = false;  // is down at the end of this frame
     Vec2 pointerPosition{};
-    bool escapeUp = false;     // the back key was released during this frame
+    bool escapeUp = false;       // the back key was released during this frame
     bool devOverlayKey = false;  // the developer overlay's key (F1) was released
-    bool quit = false;         // the window was closed
+    bool quit = false;           // the window was closed
 };
 
 class InputSource {

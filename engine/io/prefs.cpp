@@ -11,7 +11,9 @@ int PrefStore::getInt(std::string_view key, int defaultValue) const {
     return it == values_.end() ? defaultValue : it->second;
 }
 
-bool PrefStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool PrefStore::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 bool PrefStore::setInt(std::string_view key, int value) {
     auto it = values_.find(key);
@@ -19,8 +21,8 @@ bool PrefStore::setInt(std::string_view key, int value) {
         bool seen = std::any_of(batchSaved_.begin(), batchSaved_.end(),
                                 [&](const Saved& s) { return s.key == key; });
         if (!seen)
-            batchSaved_.push_back({std::string(key), it != values_.end(),
-                                   it != values_.end() ? it->second : 0});
+            batchSaved_.push_back(
+                {std::string(key), it != values_.end(), it != values_.end() ? it->second : 0});
     }
     if (it == values_.end())
         values_.emplace(std::string(key), value);
@@ -44,7 +46,8 @@ std::vector<std::pair<std::string, int>> PrefStore::entries() const {
 
 void PrefStore::setLoaded(std::vector<std::pair<std::string, int>> values) {
     values_.clear();
-    for (auto& [k, v] : values) values_[std::move(k)] = v;
+    for (auto& [k, v] : values)
+        values_[std::move(k)] = v;
 }
 
 PrefStore::Batch::Batch(PrefStore& store) : store_(store) {

@@ -20,7 +20,9 @@ namespace eng {
 // Hash for string-keyed maps that are looked up by string_view without allocating.
 struct StringHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    size_t operator()(std::string_view s) const noexcept {
+        return std::hash<std::string_view>{}(s);
+    }
 };
 
 class PrefStore {

@@ -10,7 +10,9 @@ namespace eng {
 
 namespace fs = std::filesystem;
 
-Resources::Resources(fs::path assetsDir) : assetsDir_(std::move(assetsDir)) { scratch_.reserve(256); }
+Resources::Resources(fs::path assetsDir) : assetsDir_(std::move(assetsDir)) {
+    scratch_.reserve(256);
+}
 
 void Resources::setAssetsDir(fs::path dir) {
     assetsDir_ = std::move(dir);
@@ -67,7 +69,9 @@ void Resources::addLazy(std::string path, std::function<std::shared_ptr<Resource
     typed_[std::move(path)] = Entry{nullptr, std::move(make)};
 }
 
-bool Resources::contains(std::string_view path) const { return typed_.find(path) != typed_.end(); }
+bool Resources::contains(std::string_view path) const {
+    return typed_.find(path) != typed_.end();
+}
 
 void Resources::materialise(Entry& e) {
     if (e.make) {

@@ -92,7 +92,8 @@ void Collider::setTrigger(bool on) {
 }
 
 void Collider::setMaterial(PhysicsMaterial m) {
-    if (!std::isfinite(m.bounciness) || !std::isfinite(m.friction) || !std::isfinite(m.rollingFriction)) {
+    if (!std::isfinite(m.bounciness) || !std::isfinite(m.friction) ||
+        !std::isfinite(m.rollingFriction)) {
         log::warningf("object \"%s\": physics material refused: not finite",
                       object().name().c_str());
         return;

@@ -124,7 +124,9 @@ class NextFrame {
 public:
     NextFrame() {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { routine_detail::beginWait(h, WaitKind::NextFrame, 0); }
+    void await_suspend(Routine::Handle h) const {
+        routine_detail::beginWait(h, WaitKind::NextFrame, 0);
+    }
     void await_resume() const noexcept {}
 };
 
@@ -133,7 +135,9 @@ class WaitUntil {
 public:
     explicit WaitUntil(std::function<bool()> predicate) : predicate_(std::move(predicate)) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) { routine_detail::beginWaitUntil(h, std::move(predicate_)); }
+    void await_suspend(Routine::Handle h) {
+        routine_detail::beginWaitUntil(h, std::move(predicate_));
+    }
     void await_resume() const noexcept {}
 
 private:
@@ -151,6 +155,8 @@ private:
     std::uint64_t id_;
 };
 
-inline RoutineHandle::Awaiter RoutineHandle::operator co_await() const { return Awaiter(id); }
+inline RoutineHandle::Awaiter RoutineHandle::operator co_await() const {
+    return Awaiter(id);
+}
 
 }  // namespace eng

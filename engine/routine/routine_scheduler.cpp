@@ -47,9 +47,13 @@ void beginWaitRoutine(Routine::Handle h, std::uint64_t id) {
 
 }  // namespace routine_detail
 
-RoutineScheduler::RoutineScheduler(const Time& time) : time_(time) { entries_.reserve(256); }
+RoutineScheduler::RoutineScheduler(const Time& time) : time_(time) {
+    entries_.reserve(256);
+}
 
-RoutineScheduler::~RoutineScheduler() { stopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    stopAll();
+}
 
 RoutineHandle RoutineScheduler::start(Routine routine, const Component* owner) {
     Routine::Handle h = routine.release();
@@ -89,11 +93,16 @@ bool RoutineScheduler::ready(const Routine::promise_type& p) const {
     if (time_.frameCount() <= p.startFrame) return false;
     switch (p.wait) {
         case WaitKind::None:
-        case WaitKind::NextFrame: return true;
-        case WaitKind::GameSeconds: return time_.frameTimeExact() + kWaitEpsilon >= p.until;
-        case WaitKind::RealSeconds: return time_.unscaledTimeExact() + kWaitEpsilon >= p.until;
-        case WaitKind::Until: return !p.predicate || p.predicate();
-        case WaitKind::Routine: return !isRunning({p.awaited});
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::GameSeconds:
+            return time_.frameTimeExact() + kWaitEpsilon >= p.until;
+        case WaitKind::RealSeconds:
+            return time_.unscaledTimeExact() + kWaitEpsilon >= p.until;
+        case WaitKind::Until:
+            return !p.predicate || p.predicate();
+        case WaitKind::Routine:
+            return !isRunning({p.awaited});
     }
     return true;
 }

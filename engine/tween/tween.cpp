@@ -34,7 +34,9 @@ bool Tween::targetAlive() const {
     return true;
 }
 
-TweenManager::TweenManager(const Time& time) : time_(time) { tweens_.reserve(64); }
+TweenManager::TweenManager(const Time& time) : time_(time) {
+    tweens_.reserve(64);
+}
 
 Tween& TweenManager::create(float duration) {
     auto t = std::make_unique<Tween>();
@@ -60,7 +62,8 @@ void TweenManager::step() {
             continue;
         }
         if (t.createdFrame_ == time_.frameCount()) continue;
-        float dt = static_cast<float>(t.realtime_ ? time_.unscaledDeltaExact() : time_.frameDeltaExact());
+        float dt =
+            static_cast<float>(t.realtime_ ? time_.unscaledDeltaExact() : time_.frameDeltaExact());
         if (t.delay_ > 0) {
             t.delay_ -= dt;
             if (t.delay_ > 0) continue;
@@ -80,7 +83,8 @@ void TweenManager::step() {
         }
     }
     stepping_ = false;
-    std::erase_if(tweens_, [](const std::unique_ptr<Tween>& t) { return t->killed_ || t->finished_; });
+    std::erase_if(tweens_,
+                  [](const std::unique_ptr<Tween>& t) { return t->killed_ || t->finished_; });
 }
 
 void TweenManager::kill(TweenId id) {
@@ -91,7 +95,8 @@ void TweenManager::kill(TweenId id) {
 }
 
 void TweenManager::killAll() {
-    for (auto& t : tweens_) t->killed_ = true;
+    for (auto& t : tweens_)
+        t->killed_ = true;
     if (!stepping_) tweens_.clear();
 }
 

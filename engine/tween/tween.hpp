@@ -63,9 +63,15 @@ private:
 };
 
 // Interpolation used by tweens of each value type.
-inline float tweenLerp(float a, float b, float t) { return lerp(a, b, t); }
-inline Vec3 tweenLerp(Vec3 a, Vec3 b, float t) { return lerp(a, b, t); }
-inline Vec2 tweenLerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
+inline float tweenLerp(float a, float b, float t) {
+    return lerp(a, b, t);
+}
+inline Vec3 tweenLerp(Vec3 a, Vec3 b, float t) {
+    return lerp(a, b, t);
+}
+inline Vec2 tweenLerp(Vec2 a, Vec2 b, float t) {
+    return a + (b - a) * t;
+}
 
 class TweenManager {
 public:
@@ -86,8 +92,8 @@ public:
     // Animates a property of a shared resource (a material): ends silently once the last
     // owner lets it go.
     template <class V>
-    Tween& to(std::weak_ptr<const void> target, std::function<V()> get,
-              std::function<void(V)> set, V end, float duration) {
+    Tween& to(std::weak_ptr<const void> target, std::function<V()> get, std::function<void(V)> set,
+              V end, float duration) {
         Tween& t = create(duration);
         t.weakTarget_ = std::move(target);
         t.hasWeakTarget_ = true;

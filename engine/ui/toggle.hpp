@@ -8,8 +8,8 @@
 // off. Only active, enabled toggles count as members.
 #include <vector>
 
-#include "engine/ui/graphic.hpp"
 #include "engine/core/listeners.hpp"
+#include "engine/ui/graphic.hpp"
 #include "engine/ui/selectable.hpp"
 
 namespace eng {

@@ -18,13 +18,13 @@
 //   ui_event_system.hpp  routing of the pointer (an eng::System)
 //   ui_tweens.hpp        tweens of rectangles and colours
 //   ui_builder.hpp       building UI from code
+#include "engine/core/listeners.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/event_trigger.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/layout_group.hpp"
-#include "engine/core/listeners.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/selectable.hpp"

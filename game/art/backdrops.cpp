@@ -1,13 +1,11 @@
 #include "game/art/backdrops.hpp"
 
-#include <string>
-
-#include "game/art/paint_cache.hpp"
-
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "game/art/noise.hpp"
+#include "game/art/paint_cache.hpp"
 #include "game/art/palette.hpp"
 
 namespace hoop::art {
@@ -367,8 +365,8 @@ std::shared_ptr<eng::Texture> paintBackdrop(const CourtLook& look, int width, in
 }
 
 std::shared_ptr<eng::Sprite> makeBackdropSprite(const CourtLook& look, int width, int height) {
-    std::string key = std::string("backdrop/") + look.backdropName + "/" + std::to_string(width) + "x" +
-                      std::to_string(height);
+    std::string key = std::string("backdrop/") + look.backdropName + "/" + std::to_string(width) +
+                      "x" + std::to_string(height);
     auto sprite = eng::Sprite::fromTexture(
         cachedTexture(key, [&] { return paintBackdrop(look, width, height); }));
     sprite->name = look.backdropName;

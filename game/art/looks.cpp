@@ -40,7 +40,8 @@ std::shared_ptr<eng::Material> makeTrim(const CourtLook& court) {
 
 std::shared_ptr<eng::Material> makeBallMaterial(const BallLook& look) {
     auto m = eng::Material::create(look.name, eng::Color::white());  // the texture has the colour
-    m->mainTexture = cachedTexture(std::string("ball/") + look.name, [&look] { return paintBallTexture(look); });
+    m->mainTexture =
+        cachedTexture(std::string("ball/") + look.name, [&look] { return paintBallTexture(look); });
     m->specular = look.specular;
     m->shininess = look.shininess;
     m->rimLight = look.rimLight;
@@ -55,11 +56,10 @@ void registerLooks(eng::Resources& res) {
     for (FloorPattern pattern :
          {FloorPattern::Planks, FloorPattern::Asphalt, FloorPattern::Sand, FloorPattern::Tiles,
           FloorPattern::Turf, FloorPattern::Ice, FloorPattern::Metal})
-        res.addLazy(join(kFloorTexturePrefix, floorPatternName(pattern)),
-                    [pattern] {
-                        return cachedTexture(std::string("floor/") + floorPatternName(pattern),
-                                             [pattern] { return paintFloorTexture(pattern); });
-                    });
+        res.addLazy(join(kFloorTexturePrefix, floorPatternName(pattern)), [pattern] {
+            return cachedTexture(std::string("floor/") + floorPatternName(pattern),
+                                 [pattern] { return paintFloorTexture(pattern); });
+        });
 
     for (const BallLook& look : ballLooks()) {
         const BallLook* l = &look;

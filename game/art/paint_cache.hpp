@@ -11,8 +11,8 @@
 
 namespace hoop::art {
 
-inline std::shared_ptr<eng::Texture> cachedTexture(const std::string& key,
-                                                   const std::function<std::shared_ptr<eng::Texture>()>& paint) {
+inline std::shared_ptr<eng::Texture> cachedTexture(
+    const std::string& key, const std::function<std::shared_ptr<eng::Texture>()>& paint) {
     static std::map<std::string, std::shared_ptr<eng::Texture>> painted;
     auto it = painted.find(key);
     if (it != painted.end()) return it->second;

@@ -33,7 +33,8 @@ float polygon(eng::Vec2 p, const eng::Vec2* v, int n) {
         eng::Vec2 d = w - e * h;
         d2 = std::min(d2, d.x * d.x + d.y * d.y);
         // Crossings of a ray toward +x.
-        if ((v[i].y > p.y) != (v[j].y > p.y) && p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+        if ((v[i].y > p.y) != (v[j].y > p.y) &&
+            p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
             inside = !inside;
     }
     float d = std::sqrt(d2);

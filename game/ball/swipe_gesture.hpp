@@ -29,7 +29,8 @@ public:
     float heldX(eng::Vec2 screen) const;
 
     // Queues the whole swipe on `input`: press, `frames` frames of movement, release.
-    void queue(eng::ScriptedInput& input, const eng::Object& ball, float dy, float dx, int frames = 8) const;
+    void queue(eng::ScriptedInput& input, const eng::Object& ball, float dy, float dx,
+               int frames = 8) const;
 
 private:
     const eng::Camera& camera_;

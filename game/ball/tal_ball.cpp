@@ -23,7 +23,8 @@ void TalBall::OnEnable() {
 }
 
 void TalBall::Start() {
-    if (auto* renderer = object().getComponent<eng::MeshRenderer>(); renderer && TalGameConfig::s_Instance)
+    if (auto* renderer = object().getComponent<eng::MeshRenderer>();
+        renderer && TalGameConfig::s_Instance)
         renderer->setMaterial(TalGameConfig::s_Instance->GetBallMaterial());
 }
 
@@ -59,7 +60,9 @@ void TalBall::SetFailed() {
     OnFail.invoke();
 }
 
-void TalBall::SetBallIn(int score) { OnBallIn.invoke(score); }
+void TalBall::SetBallIn(int score) {
+    OnBallIn.invoke(score);
+}
 
 void TalBall::ResetBall() {
     thrown = floored = passed1 = passed2 = failed = goaled = special = false;
@@ -72,7 +75,8 @@ void TalBall::OnTriggerEnter(eng::Collider& other) {
         if (!passed2) passed1 = true;
     } else if (volume.name() == "trigger2") {
         passed2 = true;
-        if (passed1 && TalSoundController::data) playContact(TalSoundController::data->ballImpactNet);
+        if (passed1 && TalSoundController::data)
+            playContact(TalSoundController::data->ballImpactNet);
     }
     if (volume.compareTag("deadZone")) SetFailed();
 }

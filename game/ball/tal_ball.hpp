@@ -21,16 +21,16 @@ namespace hoop {
 
 class TalBall : public eng::Component {
 public:
-    bool thrown = false;    // reported thrown (SetThrown)
-    bool floored = false;   // touched the floor since the last reset
-    bool passed1 = false;   // entered the upper trigger volume
-    bool passed2 = false;   // entered the lower trigger volume
-    bool failed = false;    // reported missed (SetFailed)
-    bool goaled = false;    // reported scored (SetGoaled)
-    bool special = false;   // went high and fast enough to count as special
-    bool clear = false;     // no ring contact since the last basket that was not clean
-    float distance = 0;     // to the ring when the ball became active
-    float maxHeight = 0;    // height measure of the throw
+    bool thrown = false;   // reported thrown (SetThrown)
+    bool floored = false;  // touched the floor since the last reset
+    bool passed1 = false;  // entered the upper trigger volume
+    bool passed2 = false;  // entered the lower trigger volume
+    bool failed = false;   // reported missed (SetFailed)
+    bool goaled = false;   // reported scored (SetGoaled)
+    bool special = false;  // went high and fast enough to count as special
+    bool clear = false;    // no ring contact since the last basket that was not clean
+    float distance = 0;    // to the ring when the ball became active
+    float maxHeight = 0;   // height measure of the throw
     eng::Ref<eng::Object> ring;
     eng::Ref<eng::AudioSource> audioSource;
     eng::Ref<eng::Rigidbody> thisRigidbody;
@@ -40,7 +40,8 @@ public:
     // Class-wide events. Raising one with no listener does nothing; listeners may be
     // added or removed while an event is being raised.
     static inline eng::Listeners<> OnThrow;
-    static inline eng::Listeners<float, float, bool, bool, bool> OnGoal;  // distance, maxHeight, floored, clear, special
+    static inline eng::Listeners<float, float, bool, bool, bool>
+        OnGoal;  // distance, maxHeight, floored, clear, special
     static inline eng::Listeners<> OnFail;
     static inline eng::Listeners<int> OnBallIn;  // 3: clean, 2: touched the ring
 

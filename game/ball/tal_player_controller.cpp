@@ -46,7 +46,8 @@ void TalPlayerController::FixedUpdate() {
         eng::PhysicsWorld* world = eng::PhysicsWorld::of(e);
         eng::RaycastHit hit;
         if (cam && world &&
-            world->raycast(cam->screenPointToRay(input.pointerPosition()), 1000, kBallLayerMask, hit) &&
+            world->raycast(cam->screenPointToRay(input.pointerPosition()), 1000, kBallLayerMask,
+                           hit) &&
             hit.object->compareTag("Basketball")) {
             TalBall* ball = hit.object->getComponent<TalBall>();
             if (ball && !ball->IsShooting()) {
@@ -54,7 +55,8 @@ void TalPlayerController::FixedUpdate() {
                 if (auto* rb = hit.object->getComponent<eng::Rigidbody>()) rb->setKinematic(true);
                 eng::Vec3 p;
                 pointerWorldPoint(p);
-                float x = std::clamp(p.x, edgeX(leftEdge, -1e9f) + 0.29f, edgeX(rightEdge, 1e9f) - 0.29f);
+                float x =
+                    std::clamp(p.x, edgeX(leftEdge, -1e9f) + 0.29f, edgeX(rightEdge, 1e9f) - 0.29f);
                 hit.object->transform().setPosition({x, selectBallPosY, p.z});
             }
         }

@@ -14,8 +14,8 @@ public:
     eng::Ref<eng::Object> currentBall;  // the ball being held
     // Distance from the camera of the plane on which pointer positions become world points.
     float depth = 3.0f;
-    eng::Vec3 force{};  // impulse of the last throw
-    float power = 0;    // its vertical part
+    eng::Vec3 force{};    // impulse of the last throw
+    float power = 0;      // its vertical part
     float speedZ = 3.0f;  // forward part of every throw
     eng::Ref<eng::Object> leftEdge, rightEdge, bottomEdge, topEdge;
     float selectBallPosY = 2.25f;  // height at which a held ball is placed

@@ -19,7 +19,8 @@ namespace {
 // Roughly normal noise from the engine's numbers (sum of uniforms), mean 0, sigma 1.
 float gaussian(eng::Random& r) {
     float s = 0;
-    for (int i = 0; i < 6; ++i) s += r.value();
+    for (int i = 0; i < 6; ++i)
+        s += r.value();
     return (s - 3.0f) * std::sqrt(2.0f);
 }
 
@@ -84,8 +85,11 @@ void AutoPlayer::Update() {
         if (!b || !b->activeInHierarchy()) continue;
         auto* tal = b->getComponent<TalBall>();
         auto* rb = b->getComponent<eng::Rigidbody>();
-        if (!tal || !rb || tal->IsShooting() || rb->isKinematic() || rb->velocity().length() > 0.3f) continue;
-        if (!pick || std::fabs(b->transform().position().x) < std::fabs(pick->transform().position().x)) pick = b;
+        if (!tal || !rb || tal->IsShooting() || rb->isKinematic() || rb->velocity().length() > 0.3f)
+            continue;
+        if (!pick ||
+            std::fabs(b->transform().position().x) < std::fabs(pick->transform().position().x))
+            pick = b;
     }
     if (!pick) return;
 

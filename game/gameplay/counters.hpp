@@ -10,8 +10,10 @@ namespace hoop {
 // turns negative by overflow.
 inline std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
     std::int64_t s = static_cast<std::int64_t>(a) + b;
-    if (s > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    if (s < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    if (s > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (s < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(s);
 }
 

@@ -11,7 +11,9 @@ GameEventLog::~GameEventLog() {
     if (current_ == this) current_ = nullptr;
 }
 
-void GameEventLog::install() { current_ = this; }
+void GameEventLog::install() {
+    current_ = this;
+}
 
 void GameEventLog::write(const eng::Engine& engine, std::string_view event,
                          std::initializer_list<EventField> fields) {

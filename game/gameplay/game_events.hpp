@@ -31,7 +31,8 @@ public:
     void install();
     static GameEventLog* installed() { return current_; }
 
-    void write(const eng::Engine& engine, std::string_view event, std::initializer_list<EventField> fields);
+    void write(const eng::Engine& engine, std::string_view event,
+               std::initializer_list<EventField> fields);
     int count() const { return count_; }
 
 private:

@@ -29,7 +29,9 @@ void setText(const eng::Ref<eng::Text>& label, std::string text) {
 
 // ---------------------------------------------------------------- lifecycle
 
-void TalGameController::Awake() { data = this; }
+void TalGameController::Awake() {
+    data = this;
+}
 
 void TalGameController::OnDestroy() {
     if (data == this) data = nullptr;
@@ -86,7 +88,9 @@ void TalGameController::CountDown() {
     setActive(countDownLayer, true);
 }
 
-void TalGameController::StartGame() { StartRoutine(ProgressTimer(1)); }
+void TalGameController::StartGame() {
+    StartRoutine(ProgressTimer(1));
+}
 
 eng::Routine TalGameController::ProgressTimer(int dt) {
     // A stage (or a relive) without time would otherwise never end: the clock as the
@@ -181,7 +185,9 @@ void TalGameController::BallIn(int s) {
     emitGameEvent(engine(), "basket", {{"points", s}, {"score", score}});
 }
 
-void TalGameController::PauseGame() { engine().time().setTimeScale(0); }
+void TalGameController::PauseGame() {
+    engine().time().setTimeScale(0);
+}
 
 void TalGameController::ResumeGame() {
     TalGameConfig* config = TalGameConfig::s_Instance;
@@ -207,27 +213,38 @@ int TalGameController::GetNextTarget() const {
     return stageRow(saturatingAdd(currentStage, 1)).target;
 }
 
-void TalGameController::SetRewardData(int reward) { engine().prefs().setInt(prefkeys::kRewardData, reward); }
+void TalGameController::SetRewardData(int reward) {
+    engine().prefs().setInt(prefkeys::kRewardData, reward);
+}
 
-int TalGameController::GetRewardData() const { return engine().prefs().getInt(prefkeys::kRewardData, 0); }
+int TalGameController::GetRewardData() const {
+    return engine().prefs().getInt(prefkeys::kRewardData, 0);
+}
 
 // ---------------------------------------------------------------- HUD
 
-void TalGameController::RefreshStage() { setText(stageText, std::to_string(currentStage)); }
+void TalGameController::RefreshStage() {
+    setText(stageText, std::to_string(currentStage));
+}
 
 void TalGameController::RefreshTime() {
     if (timeLeft <= 5 && TalSoundController::data) TalSoundController::data->playCountDown();
     setText(timeText, formatD3(timeLeft));
 }
 
-void TalGameController::RefreshScore() { setText(scoreText, formatD3(score)); }
+void TalGameController::RefreshScore() {
+    setText(scoreText, formatD3(score));
+}
 
-void TalGameController::RefreshTarget() { setText(targetText, formatD3(targetScore)); }
+void TalGameController::RefreshTarget() {
+    setText(targetText, formatD3(targetScore));
+}
 
 // ---------------------------------------------------------------- the court
 
 void TalGameController::resetBalls() {
-    for (auto& b : balls) engine().destroy(b.get());
+    for (auto& b : balls)
+        engine().destroy(b.get());
     balls.clear();
     for (const eng::Vec3& slot : kRack) {
         eng::Object& ball = engine().instantiate(ballTemplate);
@@ -305,9 +322,11 @@ void TalGameController::Update() {
     // The court wears the looks of the ball in use, whatever changed it.
     if (!gameConfig) return;
     if (groundImage)
-        if (auto* r = groundImage->getComponent<eng::MeshRenderer>()) r->setMaterials(gameConfig->GetGroundMaterials());
+        if (auto* r = groundImage->getComponent<eng::MeshRenderer>())
+            r->setMaterials(gameConfig->GetGroundMaterials());
     if (gameBackground)
-        if (auto* s = gameBackground->getComponent<eng::SpriteRenderer>()) s->sprite = gameConfig->GetGameBackground();
+        if (auto* s = gameBackground->getComponent<eng::SpriteRenderer>())
+            s->sprite = gameConfig->GetGameBackground();
 }
 
 }  // namespace hoop

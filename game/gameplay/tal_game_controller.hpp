@@ -68,8 +68,8 @@ public:
     eng::Ref<eng::Object> gameBackground;  // drawn with a sprite
 
     // The rack, in world coordinates, slot k made k-th.
-    static constexpr std::array<eng::Vec3, 6> kRack{{
-        {-0.6f, 3, 0}, {0, 3, 0}, {0.6f, 3, 0}, {-0.3f, 3, 0.6f}, {0.3f, 3, 0.6f}, {0, 3, 1.2f}}};
+    static constexpr std::array<eng::Vec3, 6> kRack{
+        {{-0.6f, 3, 0}, {0, 3, 0}, {0.6f, 3, 0}, {-0.3f, 3, 0.6f}, {0.3f, 3, 0.6f}, {0, 3, 1.2f}}};
     static constexpr int kBallLayer = 8;
 
     // Game flow.

@@ -18,7 +18,8 @@ eng::Routine TalStartController::WaitFun() {
     } else {
         // A build without the start menu goes straight to a game, and sets the game
         // speed the menu would have set.
-        if (TalGameConfig::s_Instance) e.time().setTimeScale(TalGameConfig::s_Instance->gameTimeScale);
+        if (TalGameConfig::s_Instance)
+            e.time().setTimeScale(TalGameConfig::s_Instance->gameTimeScale);
         e.loadScene("GameScene");
     }
 }

@@ -21,11 +21,11 @@ inline constexpr float kBallAngularDrag = 1.0f;
 inline constexpr float kBallMaxSpin = 25.0f;
 
 // The floor: a ramp falling toward the player so every ball rolls back to the front wall.
-inline constexpr float kFrontWallZ = -0.5f;    // inner face of the front wall
-inline constexpr float kFloorFrontY = 1.75f;   // floor height at the front wall
+inline constexpr float kFrontWallZ = -0.5f;     // inner face of the front wall
+inline constexpr float kFloorFrontY = 1.75f;    // floor height at the front wall
 inline constexpr float kFloorSlopeDeg = 21.0f;  // rising toward the hoop
 inline constexpr float kCourtHalfWidth = 1.6f;  // inner faces of the side walls at +-this
-inline constexpr float kCourtBackZ = 5.6f;     // inner face of the back wall
+inline constexpr float kCourtBackZ = 5.6f;      // inner face of the back wall
 inline constexpr float kCeilingY = 7.5f;
 
 // The basket (its object slides along x; everything else is its child).

@@ -30,8 +30,8 @@ using namespace court;
 
 namespace {
 
-Object& box(Engine& e, std::string name, Object* parent, Vec3 localPos, Vec3 size, const char* tag = nullptr,
-            bool trigger = false) {
+Object& box(Engine& e, std::string name, Object* parent, Vec3 localPos, Vec3 size,
+            const char* tag = nullptr, bool trigger = false) {
     Object& o = e.createObject(std::move(name), parent);
     o.transform().setLocalPosition(localPos);
     auto& c = o.addComponent<eng::BoxCollider>(size);
@@ -59,7 +59,8 @@ Court buildCourt(Engine& e) {
     floor.setTag("floor");
     floor.transform().setLocalPosition(surfaceMid + down);
     floor.transform().setLocalRotation(Quat::euler(-slope * eng::kRad2Deg, 0, 0));
-    auto& fc = floor.addComponent<eng::BoxCollider>(Vec3{2 * kCourtHalfWidth + 0.4f, thickness, length / std::cos(slope) + 0.4f});
+    auto& fc = floor.addComponent<eng::BoxCollider>(
+        Vec3{2 * kCourtHalfWidth + 0.4f, thickness, length / std::cos(slope) + 0.4f});
     fc.setMaterial({0.3f, 0.7f, kRollingFriction});
     floor.addComponent<eng::MeshRenderer>();  // the ground's two materials follow the ball in use
     court.floor = &floor;
@@ -76,16 +77,22 @@ Court buildCourt(Engine& e) {
         return o;
     };
     const float midZ = (kFrontWallZ + kCourtBackZ) / 2;
-    wall("wall_front", {0, wallMidY, kFrontWallZ}, {2 * kCourtHalfWidth + 2 * t, wallHeight, t}, {0, 0, -1})
+    wall("wall_front", {0, wallMidY, kFrontWallZ}, {2 * kCourtHalfWidth + 2 * t, wallHeight, t},
+         {0, 0, -1})
         .getComponent<eng::BoxCollider>()
         ->setMaterial({0.0f, 0.8f});  // padded: balls stop there
-    wall("wall_left", {-kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t}, {-1, 0, 0});
-    wall("wall_right", {kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t}, {1, 0, 0});
-    wall("wall_top", {0, wallMidY, kCourtBackZ}, {2 * kCourtHalfWidth + 2 * t, wallHeight, t}, {0, 0, 1});
-    wall("ceiling", {0, kCeilingY, midZ}, {2 * kCourtHalfWidth + 2 * t, t, length + 2 * t}, {0, 1, 0});
+    wall("wall_left", {-kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t},
+         {-1, 0, 0});
+    wall("wall_right", {kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t},
+         {1, 0, 0});
+    wall("wall_top", {0, wallMidY, kCourtBackZ}, {2 * kCourtHalfWidth + 2 * t, wallHeight, t},
+         {0, 0, 1});
+    wall("ceiling", {0, kCeilingY, midZ}, {2 * kCourtHalfWidth + 2 * t, t, length + 2 * t},
+         {0, 1, 0});
 
     // The court's volume, and the places a ball can only reach by leaving it.
-    box(e, "PlayZone", nullptr, {0, (kFloorFrontY + kCeilingY) / 2, (kFrontWallZ + kCourtBackZ) / 2},
+    box(e, "PlayZone", nullptr,
+        {0, (kFloorFrontY + kCeilingY) / 2, (kFrontWallZ + kCourtBackZ) / 2},
         {2 * kCourtHalfWidth, kCeilingY - kFloorFrontY + 1, length}, nullptr, true);
     box(e, "deadZone_below", nullptr, {0, kFloorFrontY - 3, (kFrontWallZ + kCourtBackZ) / 2},
         {20, 2, 40}, "deadZone", true);
@@ -121,11 +128,13 @@ Basket buildBasket(Engine& e) {
 
     const float boardZ = kRingRadius + kRingTube + kBoardGap + kBoardThickness / 2;
     const float boardY = -kBoardBelowRing + kBoardHeight / 2;
-    Object& board = box(e, "Board", &basket, {0, boardY, boardZ}, {kBoardWidth, kBoardHeight, kBoardThickness}, "board");
+    Object& board = box(e, "Board", &basket, {0, boardY, boardZ},
+                        {kBoardWidth, kBoardHeight, kBoardThickness}, "board");
     board.getComponent<eng::BoxCollider>()->setMaterial({0.8f, 0.3f});
     b.board = &board;
     // The bracket holding the ring to the board.
-    box(e, "Bracket", &basket, {0, -0.02f, kRingRadius + kRingTube + kBoardGap / 2}, {0.12f, 0.04f, kBoardGap + 0.02f}, "ring");
+    box(e, "Bracket", &basket, {0, -0.02f, kRingRadius + kRingTube + kBoardGap / 2},
+        {0.12f, 0.04f, kBoardGap + 0.02f}, "ring");
 
     // The pole behind the board, down to the floor.
     const float poleZ = boardZ + 0.45f;
@@ -139,7 +148,8 @@ Basket buildBasket(Engine& e) {
     pc.setHeight(poleTop - poleBottom);
     pc.setMaterial({0.4f, 0.4f});
     b.pole = &pole;
-    box(e, "PoleArm", &basket, {0, poleTop - 0.05f, (boardZ + poleZ) / 2}, {0.1f, 0.1f, poleZ - boardZ}, "pole");
+    box(e, "PoleArm", &basket, {0, poleTop - 0.05f, (boardZ + poleZ) / 2},
+        {0.1f, 0.1f, poleZ - boardZ}, "pole");
 
     // The net: a cloth hanging from the ring, which the rack's balls push around, and a
     // loose cage of thin capsules along its outside that slows balls brushing it.
@@ -151,12 +161,14 @@ Basket buildBasket(Engine& e) {
     for (int i = 0; i < strands; ++i) {
         float a = (static_cast<float>(i) + 0.5f) * 2 * eng::kPi / strands;
         Vec3 top{std::sin(a) * (kRingRadius + 0.01f), -0.03f, std::cos(a) * (kRingRadius + 0.01f)};
-        Vec3 bottom{std::sin(a) * (kNetBottomRadius + 0.01f), -kNetLength, std::cos(a) * (kNetBottomRadius + 0.01f)};
+        Vec3 bottom{std::sin(a) * (kNetBottomRadius + 0.01f), -kNetLength,
+                    std::cos(a) * (kNetBottomRadius + 0.01f)};
         Vec3 mid = (top + bottom) * 0.5f;
         Object& strand = e.createObject("NetStrand" + std::to_string(i), &basket);
         strand.setTag("net");
         strand.transform().setLocalPosition(mid);
-        strand.transform().setLocalRotation(Quat::lookRotation(bottom - top) * Quat::euler(90, 0, 0));
+        strand.transform().setLocalRotation(Quat::lookRotation(bottom - top) *
+                                            Quat::euler(90, 0, 0));
         auto& cap = strand.addComponent<eng::CapsuleCollider>();
         cap.setRadius(0.012f);
         cap.setHeight((bottom - top).length());
@@ -166,7 +178,8 @@ Basket buildBasket(Engine& e) {
     // A basket: in through trigger1 above the ring, then trigger2 inside the net.
     const float inner = 2 * (kRingRadius - kRingTube) * 0.9f;
     box(e, "trigger1", &basket, {0, 0.16f, 0}, {inner, 0.2f, inner}, nullptr, true);
-    box(e, "trigger2", &basket, {0, -0.3f, 0}, {inner * 0.75f, 0.14f, inner * 0.75f}, nullptr, true);
+    box(e, "trigger2", &basket, {0, -0.3f, 0}, {inner * 0.75f, 0.14f, inner * 0.75f}, nullptr,
+        true);
     return b;
 }
 

@@ -1,12 +1,11 @@
 // The real binary, run headless as a player or a tester would.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -22,7 +21,8 @@ Outcome runGame(const std::string& args) {
     if (!p) return r;
     std::array<char, 4096> buf;
     size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.output.append(buf.data(), n);
     int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
@@ -59,16 +59,19 @@ TEST_F(Binary, RefusesToStartWithoutItsTables) {
         std::fputs("{\"StageData\": [\n  [1, 15, 45, 10],\n  [2, 40 45, 15]\n]}", f);
         std::fclose(f);
     }
-    Outcome broken = runGame(data() + " --headless --frames 1 --assets " + (dir / "assets").string());
+    Outcome broken =
+        runGame(data() + " --headless --frames 1 --assets " + (dir / "assets").string());
     EXPECT_EQ(broken.exitCode, 2);
-    EXPECT_NE(broken.output.find("StageData.json: line 3, column"), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("StageData.json: line 3, column"), std::string::npos)
+        << broken.output;
 }
 
 TEST_F(Binary, UnknownSceneAndMissingAssetsExitTwo) {
     Outcome scene = runGame(data() + " --headless --frames 1 --scene NoSuchScene");
     EXPECT_EQ(scene.exitCode, 2);
     EXPECT_NE(scene.output.find("NoSuchScene"), std::string::npos) << scene.output;
-    Outcome assets = runGame(data() + " --headless --frames 1 --assets " + (dir / "nowhere").string());
+    Outcome assets =
+        runGame(data() + " --headless --frames 1 --assets " + (dir / "nowhere").string());
     EXPECT_EQ(assets.exitCode, 2);
     EXPECT_NE(assets.output.find("assets folder not found"), std::string::npos) << assets.output;
 }

@@ -1,9 +1,9 @@
 // The command line: what it accepts, and the exit codes of what it refuses.
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/options.hpp"
 
@@ -20,7 +20,8 @@ struct Parsed {
 Parsed parse(std::vector<std::string> args) {
     args.insert(args.begin(), "hooprush");
     std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
+    for (auto& a : args)
+        argv.push_back(a.c_str());
     Parsed p;
     std::ostringstream out, err;
     p.rc = hoop::app::parseOptions(static_cast<int>(argv.size()), argv.data(), p.options, out, err);
@@ -42,14 +43,16 @@ TEST(CommandLine, AcceptedOptionsLandInTheStruct) {
 
     Parsed d = parse({});
     EXPECT_EQ(d.rc, -1);
-    EXPECT_EQ(d.options.platform, eng::RuntimePlatform::Android) << "the desktop build emulates a phone";
+    EXPECT_EQ(d.options.platform, eng::RuntimePlatform::Android)
+        << "the desktop build emulates a phone";
     EXPECT_FALSE(d.options.seed.has_value());
 }
 
 TEST(CommandLine, HelpAndVersionExitZero) {
     Parsed h = parse({"--help"});
     EXPECT_EQ(h.rc, 0);
-    for (const char* opt : {"--headless", "--frames", "--seed", "--data-dir", "--platform", "--scene", "prefs"})
+    for (const char* opt :
+         {"--headless", "--frames", "--seed", "--data-dir", "--platform", "--scene", "prefs"})
         EXPECT_NE(h.out.find(opt), std::string::npos) << opt;
     Parsed v = parse({"--version"});
     EXPECT_EQ(v.rc, 0);
@@ -58,8 +61,8 @@ TEST(CommandLine, HelpAndVersionExitZero) {
 
 TEST(CommandLine, BadArgumentsExitTwoWithAMessage) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames", "-3"}, {"--frames", "many"}, {"--platform", "windows"},
-        {"--no-such-option"}, {"--seed"}, {"stray"},
+        {"--frames", "-3"},   {"--frames", "many"}, {"--platform", "windows"},
+        {"--no-such-option"}, {"--seed"},           {"stray"},
     };
     for (const auto& args : bad) {
         Parsed p = parse(args);

@@ -1,8 +1,8 @@
 // Lifecycle order, activation inside setActive, deferred destroy and weak handles.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -129,7 +129,8 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndRefsThenReadNone) {
         void Update() override {
             if (!victim) return;
             engine().destroy(victim);
-            lookupsSkipIt = engine().find("doomed") == nullptr && victim->getComponent<Recorder>() == nullptr;
+            lookupsSkipIt =
+                engine().find("doomed") == nullptr && victim->getComponent<Recorder>() == nullptr;
             victim = nullptr;
         }
     };

@@ -1,9 +1,9 @@
 // The routine rules the game's clocks, countdowns and dialogs rely on.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -163,7 +163,8 @@ TEST_F(Routines, DestroyingTheOwnerEndsItsRoutinesAndFreesTheirLocals) {
     host().StartRoutine([](std::shared_ptr<int> held) -> Routine {
         (void)held;
         std::string label = "a local string that lives across waits";
-        for (;;) co_await WaitSeconds(1.0f);
+        for (;;)
+            co_await WaitSeconds(1.0f);
     }(std::move(token)));
     step();
     EXPECT_FALSE(watch.expired());

@@ -24,9 +24,8 @@ class Scenes : public hr::test::SceneTest {
 protected:
     Scenes() {
         engine.registerScene("Menu", [](eng::Engine& e) { e.createObject("menu-root"); });
-        engine.registerScene("Game", [](eng::Engine& e) {
-            e.createObject("game-root").addComponent<Controller>();
-        });
+        engine.registerScene(
+            "Game", [](eng::Engine& e) { e.createObject("game-root").addComponent<Controller>(); });
     }
 };
 

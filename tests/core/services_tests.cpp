@@ -1,9 +1,9 @@
 // Random numbers, scripted input, resources, the in-memory preference store and time.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -33,7 +33,8 @@ TEST(RandomNumbers, SameSeedSameSequenceAndEveryValueReachable) {
         ++seen[v];
     }
     EXPECT_EQ(seen.size(), 360u);
-    for (auto [value, n] : seen) EXPECT_GT(n, 40) << value;  // expected 100 each
+    for (auto [value, n] : seen)
+        EXPECT_GT(n, 40) << value;  // expected 100 each
     EXPECT_EQ(r.range(5, 5), 5);
 }
 
@@ -92,7 +93,8 @@ TEST(TextResources, MissingTextAndMissingFolderNameThePath) {
     eng::LogCapture log;
     EXPECT_EQ(res.text("Config/BallsData"), nullptr);
     EXPECT_EQ(res.text("Config/BallsData"), nullptr);
-    EXPECT_EQ(log.count("Config/BallsData.json", eng::LogLevel::Error), 1) << "reported once, naming the file";
+    EXPECT_EQ(log.count("Config/BallsData.json", eng::LogLevel::Error), 1)
+        << "reported once, naming the file";
 
     eng::Resources none(assets.dir / "missing");
     EXPECT_FALSE(none.checkAssetsDir());
@@ -147,7 +149,8 @@ TEST(MemoryPrefs, BatchCommitsOrRollsBackTogether) {
     }  // no commit
     EXPECT_EQ(prefs.getInt("Coin"), 40);
     EXPECT_FALSE(prefs.hasKey("Ball_4"));
-    EXPECT_EQ(prefs.entries(), (std::vector<std::pair<std::string, int>>{{"Ball_3", 1}, {"Coin", 40}}));
+    EXPECT_EQ(prefs.entries(),
+              (std::vector<std::pair<std::string, int>>{{"Ball_3", 1}, {"Coin", 40}}));
 }
 
 class Clocks : public hr::test::SceneTest {};

@@ -70,7 +70,8 @@ TEST_F(Transforms, ChildWorldPlacementUnderAMovedRotatedScaledParent) {
     expectNear(ring.transform().position(), {0.5f + 4, 2, 0});
 
     // The matrix and the cached world values agree.
-    expectNear(ring.transform().localToWorldMatrix().transformPoint({0, 0, 0}), ring.transform().position());
+    expectNear(ring.transform().localToWorldMatrix().transformPoint({0, 0, 0}),
+               ring.transform().position());
     expectNear(basket.transform().transformPoint({1, 0, 0}), {0.5f, 0, -2});
 
     ring.transform().setPosition({0, 0, 0});

@@ -1,7 +1,7 @@
 // Easing curves at known points, and the tween rules panels rely on.
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/engine.hpp"
 #include "engine/tween/ease.hpp"
@@ -104,8 +104,9 @@ TEST_F(Tweens, AResourceTargetEndsSilentlyWhenReleased) {
     Tinted* raw = res.get();
     bool completed = false;
     engine.tweens()
-        .to<float>(std::weak_ptr<const void>(res), [raw] { return raw->alpha; },
-                   [raw](float a) { raw->alpha = a; }, 0.0f, 1.0f)
+        .to<float>(
+            std::weak_ptr<const void>(res), [raw] { return raw->alpha; },
+            [raw](float a) { raw->alpha = a; }, 0.0f, 1.0f)
         .onComplete([&] { completed = true; });
     step(30);
     EXPECT_GT(res->alpha, 0.0f);
@@ -118,7 +119,9 @@ TEST_F(Tweens, AResourceTargetEndsSilentlyWhenReleased) {
 TEST_F(Tweens, KillStopsWithoutCompletion) {
     auto& o = engine.createObject("x");
     bool completed = false;
-    auto id = eng::tween::moveLocal(o.transform(), {1, 0, 0}, 0.2f).onComplete([&] { completed = true; }).id();
+    auto id = eng::tween::moveLocal(o.transform(), {1, 0, 0}, 0.2f)
+                  .onComplete([&] { completed = true; })
+                  .id();
     step(2);
     engine.tweens().kill(id);
     float x = o.transform().localPosition().x;

@@ -1,10 +1,10 @@
 // The ball's own rules: basket detection through the two trigger volumes, what a basket
 // is worth, misses, and its contact sounds. Contacts are handed to the ball directly, as
 // the physics world would, so each sequence is exact.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/physics/collider.hpp"
@@ -86,7 +86,8 @@ protected:
 TEST_F(BallRules, BasketSequencesAndWhatTheyAreWorth) {
     struct Case {
         const char* name;
-        std::vector<std::string> steps;  // +t1 enter trigger1, -t2 leave trigger2, ring: touch the ring
+        std::vector<std::string>
+            steps;  // +t1 enter trigger1, -t2 leave trigger2, ring: touch the ring
         std::vector<int> baskets;
     };
     const Case cases[] = {
@@ -163,7 +164,8 @@ TEST_F(BallRules, ContactSoundFollowsSpeedAndTheSwitch) {
     EXPECT_FLOAT_EQ(out->lastStart().volume, 0) << "at volume 0";
     ASSERT_TRUE(std::find(hoop::TalSoundController::data->ballImpactFloor.begin(),
                           hoop::TalSoundController::data->ballImpactFloor.end(),
-                          out->lastStart().clip) != hoop::TalSoundController::data->ballImpactFloor.end());
+                          out->lastStart().clip) !=
+                hoop::TalSoundController::data->ballImpactFloor.end());
 }
 
 TEST_F(BallRules, TheThrowWhooshIsTheSecondClip) {

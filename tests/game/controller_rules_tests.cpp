@@ -1,8 +1,8 @@
 // The game controller's own rules, as tables: the HUD's number form, the basket
 // percentage, each stage's basket speed and start delay, and the slide's turns.
-#include <gtest/gtest.h>
-
 #include <climits>
+
+#include <gtest/gtest.h>
 
 #include "game/gameplay/counters.hpp"
 #include "tests/support/game_scene_test.hpp"
@@ -14,8 +14,9 @@ TEST(HudNumbers, AtLeastThreeDigitsWithTheSignFirst) {
         int value;
         const char* text;
     };
-    for (Case c : {Case{0, "000"}, Case{7, "007"}, Case{9, "009"}, Case{120, "120"}, Case{1000, "1000"},
-                   Case{1500, "1500"}, Case{-5, "-005"}, Case{-123, "-123"}, Case{INT_MIN, "-2147483648"}})
+    for (Case c :
+         {Case{0, "000"}, Case{7, "007"}, Case{9, "009"}, Case{120, "120"}, Case{1000, "1000"},
+          Case{1500, "1500"}, Case{-5, "-005"}, Case{-123, "-123"}, Case{INT_MIN, "-2147483648"}})
         EXPECT_EQ(hoop::formatD3(c.value), c.text) << c.value;
 }
 
@@ -31,7 +32,8 @@ TEST_F(ControllerRules, BasketPercentageTruncates) {
     struct Case {
         int baskets, throws, percent;
     };
-    for (Case c : {Case{0, 0, 0}, Case{1, 3, 33}, Case{2, 3, 66}, Case{3, 3, 100}, Case{5, 8, 62}, Case{4, -1, 0}}) {
+    for (Case c : {Case{0, 0, 0}, Case{1, 3, 33}, Case{2, 3, 66}, Case{3, 3, 100}, Case{5, 8, 62},
+                   Case{4, -1, 0}}) {
         game().fieldGoalCount = c.baskets;
         game().shootCount = c.throws;
         EXPECT_EQ(game().GetGoalPercent(), c.percent) << c.baskets << "/" << c.throws;
@@ -107,7 +109,8 @@ TEST_F(ControllerRules, TheRackAndTheNetsColliders) {
         EXPECT_EQ(pairs[k].first.get(), rack[k]->getComponent<eng::SphereCollider>());
         EXPECT_FALSE(pairs[k].second);
     }
-    for (const auto& ball : rack) EXPECT_EQ(ball->layer(), 8);
+    for (const auto& ball : rack)
+        EXPECT_EQ(ball->layer(), 8);
     EXPECT_EQ(rack[5]->parent(), nullptr);
 }
 

@@ -3,10 +3,10 @@
 // ads load when the test advances the network's clock, a shown video pays when the test
 // lets it play to its end, and the ad events reach the game through the engine's queue
 // on the next frame, as in the app.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
@@ -62,7 +62,8 @@ private:
 
 class PanelScene : public hr::test::GameSceneTest {
 protected:
-    explicit PanelScene(host::ads::SandboxAdConfig config = sandboxConfig()) : ads(engine, config) {}
+    explicit PanelScene(host::ads::SandboxAdConfig config = sandboxConfig())
+        : ads(engine, config) {}
 
     host::ads::SandboxAdNetwork& net() { return *ads.net; }
 
@@ -117,11 +118,14 @@ protected:
         input.tap(o->getComponent<eng::RectTransform>()->worldRect().center());
         step(3);
     }
-    std::string text(const eng::Ref<eng::Text>& label) { return label ? label->text : "(no label)"; }
+    std::string text(const eng::Ref<eng::Text>& label) {
+        return label ? label->text : "(no label)";
+    }
 
     // Brings the clock down to its last second and runs until it has run out.
     void timeOut() {
-        ASSERT_TRUE(runUntil([&] { return game().gameStatus == hoop::GameStatus::Status_Normal; }, 600));
+        ASSERT_TRUE(
+            runUntil([&] { return game().gameStatus == hoop::GameStatus::Status_Normal; }, 600));
         game().timeLeft = 1;
         ASSERT_TRUE(runUntil([&] { return game().timeLeft == 0; }, 120));
     }

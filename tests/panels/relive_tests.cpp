@@ -68,7 +68,8 @@ TEST_F(ReliveOffer, CloseEndsTheGameWithTheClickBeforeTheGameOverSound) {
     EXPECT_EQ(game().gameStatus, GameStatus::Status_Over);
     EXPECT_FALSE(relivePanel().activeSelf());
     EXPECT_EQ(out.startCount(), before + 2);
-    EXPECT_EQ(out.lastStart().clip, hoop::TalSoundController::data->gameOver) << "the click came first";
+    EXPECT_EQ(out.lastStart().clip, hoop::TalSoundController::data->gameOver)
+        << "the click came first";
 }
 
 TEST_F(ReliveOffer, TheVideoWatchedToItsEndBuysThirtySecondsAndTheClockRunsAgain) {
@@ -79,7 +80,8 @@ TEST_F(ReliveOffer, TheVideoWatchedToItsEndBuysThirtySecondsAndTheClockRunsAgain
     EXPECT_EQ(GoolgeAdmob::dataType, 2);
     EXPECT_EQ(GoolgeAdmob::rewardForDoubleup, 30);
     ASSERT_TRUE(net().suspendsGame()) << "the video is on screen";
-    EXPECT_TRUE(relivePanel().activeSelf()) << "the button neither closes the panel nor stops the bar";
+    EXPECT_TRUE(relivePanel().activeSelf())
+        << "the button neither closes the panel nor stops the bar";
 
     watchVideoToEnd();
     EXPECT_FALSE(relivePanel().activeSelf());

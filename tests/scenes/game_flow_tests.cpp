@@ -1,13 +1,13 @@
 // One game in the real game scene, driven frame by frame with scripted touches: the
 // countdown, baskets and what they are worth, the clock, a cleared stage and the next
 // one's sliding basket, and the end of a game.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <climits>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/ui/rect_transform.hpp"
 #include "game/gameplay/game_events.hpp"
@@ -56,7 +56,8 @@ protected:
     // A basket reported by a ball, as the ball reports one that went through the net.
     void reportBaskets(int count, int points) {
         auto* ball = balls().front()->getComponent<hoop::TalBall>();
-        for (int i = 0; i < count; ++i) ball->SetBallIn(points);
+        for (int i = 0; i < count; ++i)
+            ball->SetBallIn(points);
     }
     void tapButton(const char* name) {
         auto* rect = engine.find(name)->getComponent<eng::RectTransform>();

@@ -3,11 +3,11 @@
 // game. The map printed here is the one in the README.
 //
 //   3 clean basket   2 off the rim   . miss        (columns: flick strength dy)
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/game_scene_test.hpp"
 
@@ -17,9 +17,10 @@ using hoop::court::kBallRadius;
 using hoop::court::kFrontWallZ;
 
 struct Shot {
-    int points = 0;      // of the basket, 0 for a miss
-    double restAt = -1;  // seconds after the release when the ball lay still at the front wall for good
-    eng::Vec3 impulse;   // what the swipe control threw with
+    int points = 0;  // of the basket, 0 for a miss
+    double restAt =
+        -1;  // seconds after the release when the ball lay still at the front wall for good
+    eng::Vec3 impulse;  // what the swipe control threw with
 };
 
 class ShotMap : public hr::test::GameSceneTest {
@@ -41,7 +42,8 @@ protected:
         int before = game().score;
         flick(*ball, dy, dx);
         // The swipe lasts until the release; count from there.
-        EXPECT_TRUE(runUntil([&] { return input.idle() && ball->getComponent<hoop::TalBall>()->IsShooting(); }, 60));
+        EXPECT_TRUE(runUntil(
+            [&] { return input.idle() && ball->getComponent<hoop::TalBall>()->IsShooting(); }, 60));
         shot.impulse = swipe().force;
         auto* rb = ball->getComponent<eng::Rigidbody>();
         for (int f = 1; f <= 60 * 6; ++f) {
@@ -59,10 +61,12 @@ protected:
 TEST_F(ShotMap, ABandOfFlicksScoresAndEveryBallComesBack) {
     const std::vector<float> sideways = {0.0f, 0.1f, 0.19f, 0.38f};  // 0.38: half the ring's width
     std::vector<float> strengths;
-    for (int i = 0; i <= 20; ++i) strengths.push_back(i * 0.05f);
+    for (int i = 0; i <= 20; ++i)
+        strengths.push_back(i * 0.05f);
 
     std::string map = "flick dy    ";
-    for (float dy : strengths) map += std::to_string(static_cast<int>(dy * 100 + 0.5f)) + (dy < 0.1f ? "  " : " ");
+    for (float dy : strengths)
+        map += std::to_string(static_cast<int>(dy * 100 + 0.5f)) + (dy < 0.1f ? "  " : " ");
     map += "\n";
     std::vector<std::vector<Shot>> shots;
     double slowest = 0;
@@ -87,16 +91,21 @@ TEST_F(ShotMap, ABandOfFlicksScoresAndEveryBallComesBack) {
     }
     std::printf("%s(slowest return to the front wall: %.2f s)\n", map.c_str(), slowest);
 
-    auto at = [&](size_t row, float dy) { return shots[row][static_cast<size_t>(dy / 0.05f + 0.5f)]; };
+    auto at = [&](size_t row, float dy) {
+        return shots[row][static_cast<size_t>(dy / 0.05f + 0.5f)];
+    };
     // (a) Straight flicks of a middle strength score clean.
     int clean = 0;
-    for (float dy = 0.35f; dy <= 0.651f; dy += 0.05f) clean += at(0, dy).points == 3;
+    for (float dy = 0.35f; dy <= 0.651f; dy += 0.05f)
+        clean += at(0, dy).points == 3;
     EXPECT_GE(clean, 2) << map;
     // (b) Flicks well outside it miss: too weak to reach the ring, or over the board.
-    for (float dy = 0; dy <= 0.251f; dy += 0.05f) EXPECT_EQ(at(0, dy).points, 0) << "weak flick " << dy << "\n" << map;
+    for (float dy = 0; dy <= 0.251f; dy += 0.05f)
+        EXPECT_EQ(at(0, dy).points, 0) << "weak flick " << dy << "\n" << map;
     EXPECT_EQ(at(0, 1.0f).points, 0) << "full strength\n" << map;
     // (c) A sideways error of half the ring's width never scores clean.
-    for (const Shot& s : shots.back()) EXPECT_NE(s.points, 3) << map;
+    for (const Shot& s : shots.back())
+        EXPECT_NE(s.points, 3) << map;
     // (d) Every ball is back at rest against the front wall within 4 s.
     EXPECT_LE(slowest, 4.0) << map;
 }

@@ -5,8 +5,8 @@
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
-#include "game/gameplay/tal_game_controller.hpp"
 #include "game/config/tal_game_config.hpp"
+#include "game/gameplay/tal_game_controller.hpp"
 #include "game/sound/tal_bmg_controller.hpp"
 #include "tests/support/audio_probe.hpp"
 #include "tests/support/scene_test.hpp"
@@ -152,7 +152,8 @@ TEST_F(MusicPlayer, TheTrackPlaysOnAcrossSceneLoads) {
     engine.loadScene("BallScene");
     step();
     ASSERT_EQ(engine.activeSceneName(), "BallScene");
-    if (hoop::TalGameConfig::s_Instance->IsBMGOn()) player->PlayOutGame();  // the menu again, from the store
+    if (hoop::TalGameConfig::s_Instance->IsBMGOn())
+        player->PlayOutGame();  // the menu again, from the store
     EXPECT_TRUE(out().isPlaying());
     EXPECT_EQ(out().startCount(), 1u);
     EXPECT_GT(out().time(), 0.4f);

@@ -2,10 +2,10 @@
 // The real game scene, headless: physics, null audio, the persistent services, at the
 // game speed the start menu sets. Scripted touches go through the same path a finger
 // takes (the engine's input, read by the swipe control each physics step).
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -60,18 +60,21 @@ protected:
     }
     // Runs until the countdown has handed over to play.
     void waitForPlay() {
-        ASSERT_TRUE(runUntil([&] { return game().gameStatus == hoop::GameStatus::Status_Normal; }, 600));
+        ASSERT_TRUE(
+            runUntil([&] { return game().gameStatus == hoop::GameStatus::Status_Normal; }, 600));
     }
     bool resting(const eng::Object& ball) {
         auto* rb = ball.getComponent<eng::Rigidbody>();
         auto* tal = ball.getComponent<hoop::TalBall>();
-        return rb && !rb->isKinematic() && rb->velocity().length() < 0.05f && tal && !tal->IsShooting();
+        return rb && !rb->isKinematic() && rb->velocity().length() < 0.05f && tal &&
+               !tal->IsShooting();
     }
     // A ball at rest, nearest the middle of the front line, or null.
     eng::Object* restingBall() {
         eng::Object* best = nullptr;
         for (eng::Object* b : balls())
-            if (resting(*b) && (!best || std::fabs(b->transform().position().x) < std::fabs(best->transform().position().x)))
+            if (resting(*b) && (!best || std::fabs(b->transform().position().x) <
+                                             std::fabs(best->transform().position().x)))
                 best = b;
         return best;
     }

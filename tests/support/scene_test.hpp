@@ -8,10 +8,10 @@
 //       step(2);
 //       ASSERT_TRUE(runUntil([&] { return ...; }, 600));
 //   }
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/engine.hpp"
 
