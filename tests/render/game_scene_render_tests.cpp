@@ -60,8 +60,6 @@ protected:
         engine->setScreenSize(context->drawableSize());
         engine->addSystem<eng::PhysicsWorld>();
         engine->addSystem<eng::AudioSystem>(eng::AudioMode::Null);
-        renderer = &engine->addSystem<eng::GlRenderer>();
-        ASSERT_TRUE(renderer->ok()) << renderer->error();
         hoop::registerScenes(*engine);
         {
             eng::Engine::BuildScope scope(*engine);
@@ -77,6 +75,10 @@ protected:
             600))
             << "the countdown never handed over to play";
         engine->runFrames(30);  // the balls settle in their rack
+        // Only now the renderer: the countdown's 170 frames drawn by llvmpipe (under the
+        // sanitizers too) would be most of the suite's time, and nothing here looks at them.
+        renderer = &engine->addSystem<eng::GlRenderer>();
+        ASSERT_TRUE(renderer->ok()) << renderer->error();
     }
     void TearDown() override {
         engine.reset();
