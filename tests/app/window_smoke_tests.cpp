@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -170,20 +171,25 @@ protected:
     fs::path dir;
 };
 
-// While a full-screen advert holds the game the loop runs no engine frame, draws the
-// advert over the scene and hands the player's release to it; then play goes on.
-TEST(WindowLoop, AHoldingAdvertIsDrawnAndTakesThePressesThenPlayGoesOn) {
+// A hidden window of this many pixels on SDL's offscreen driver (no X server needed).
+std::unique_ptr<eng::GameWindow> openHiddenWindow(int width, int height, std::string& error) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     hr::test::keepVideoLoaded();
     eng::WindowOptions o;
     o.hidden = true;
-    o.width = 120;
-    o.height = 200;
+    o.width = width;
+    o.height = height;
     o.vsync = false;
     o.highDpi = false;
     o.videoDriver = "offscreen";
+    return eng::GameWindow::open(o, error);
+}
+
+// While a full-screen advert holds the game the loop runs no engine frame, draws the
+// advert over the scene and hands the player's release to it; then play goes on.
+TEST(WindowLoop, AHoldingAdvertIsDrawnAndTakesThePressesThenPlayGoesOn) {
     std::string error;
-    auto window = eng::GameWindow::open(o, error);
+    auto window = openHiddenWindow(120, 200, error);
     if (!window) GTEST_SKIP() << "no window can be made here: " << error;
     {
         eng::Engine engine(hr::test::headlessConfig());
@@ -254,17 +260,8 @@ TEST(WindowLoop, AHoldingAdvertIsDrawnAndTakesThePressesThenPlayGoesOn) {
 // The sandbox's interstitial in the window: shown over the game, deaf to a press beside
 // its close control, closed by a press on it; then play goes on.
 TEST(WindowLoop, TheSandboxInterstitialClosesFromItsCloseControl) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    hr::test::keepVideoLoaded();
-    eng::WindowOptions o;
-    o.hidden = true;
-    o.width = 180;
-    o.height = 320;
-    o.vsync = false;
-    o.highDpi = false;
-    o.videoDriver = "offscreen";
     std::string error;
-    auto window = eng::GameWindow::open(o, error);
+    auto window = openHiddenWindow(180, 320, error);
     if (!window) GTEST_SKIP() << "no window can be made here: " << error;
     {
         eng::Engine engine(hr::test::headlessConfig());

@@ -47,14 +47,8 @@ protected:
         hr::test::keepVideoLoaded();
     }
     void SetUp() override {
-        eng::GlContextOptions o;
-        o.hidden = true;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.vsync = false;
-        o.videoDriver = "offscreen";
         std::string error;
-        context = eng::GlContext::create(o, error);
+        context = hr::test::offscreenContext(kWidth, kHeight, error);
         if (!context) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
         engine = std::make_unique<eng::Engine>(hr::test::headlessConfig());
         engine->setScreenSize(context->drawableSize());

@@ -17,6 +17,17 @@
 
 namespace hr::test {
 
+// A hidden GL context of this many pixels on SDL's offscreen driver; null with the reason.
+inline std::unique_ptr<eng::GlContext> offscreenContext(int width, int height, std::string& error) {
+    eng::GlContextOptions o;
+    o.hidden = true;
+    o.width = width;
+    o.height = height;
+    o.vsync = false;
+    o.videoDriver = "offscreen";
+    return eng::GlContext::create(o, error);
+}
+
 class GlSceneTest : public ::testing::Test {
 protected:
     // Small pictures keep software rendering fast; portrait like the game.
@@ -28,14 +39,8 @@ protected:
         keepVideoLoaded();
     }
     void SetUp() override {
-        eng::GlContextOptions o;
-        o.hidden = true;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.vsync = false;
-        o.videoDriver = "offscreen";
         std::string error;
-        context = eng::GlContext::create(o, error);
+        context = offscreenContext(kWidth, kHeight, error);
         if (!context) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
         engine = std::make_unique<eng::Engine>(headlessConfig());
         engine->setScreenSize(context->drawableSize());
