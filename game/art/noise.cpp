@@ -136,13 +136,24 @@ Cell cells(eng::Vec3 p, std::uint32_t seed) {
     return best;
 }
 
-Cell cells(eng::Vec2 p, std::uint32_t seed) {
+namespace {
+
+int wrap(int v, int period) {
+    if (period <= 0) return v;
+    int m = v % period;
+    return m < 0 ? m + period : m;
+}
+
+// The nearest two of the feature points in the 3 x 3 cells around p; `cellHash(cx, cy)`
+// gives a cell's hash, which places its point and becomes its id.
+template <typename CellHash>
+Cell nearestTwo(eng::Vec2 p, CellHash cellHash) {
     int x0 = floorToInt(p.x), y0 = floorToInt(p.y);
     Cell best{1e9f, 1e9f, 0};
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             int cx = x0 + dx, cy = y0 + dy;
-            std::uint32_t h = hash3(cx, cy, 0, seed);
+            std::uint32_t h = cellHash(cx, cy);
             eng::Vec2 point{static_cast<float>(cx) + static_cast<float>(h & 0xff) / 255.0f,
                             static_cast<float>(cy) + static_cast<float>((h >> 8) & 0xff) / 255.0f};
             float d = (point - p).length();
@@ -157,13 +168,11 @@ Cell cells(eng::Vec2 p, std::uint32_t seed) {
     return best;
 }
 
-namespace {
-int wrap(int v, int period) {
-    if (period <= 0) return v;
-    int m = v % period;
-    return m < 0 ? m + period : m;
-}
 }  // namespace
+
+Cell cells(eng::Vec2 p, std::uint32_t seed) {
+    return nearestTwo(p, [seed](int cx, int cy) { return hash3(cx, cy, 0, seed); });
+}
 
 float tileNoise(eng::Vec2 p, int periodX, int periodY, std::uint32_t seed) {
     int x0 = floorToInt(p.x), y0 = floorToInt(p.y);
@@ -190,24 +199,9 @@ float tileFbm(eng::Vec2 p, int periodX, int periodY, int octaves, std::uint32_t 
 }
 
 Cell tileCells(eng::Vec2 p, int period, std::uint32_t seed) {
-    int x0 = floorToInt(p.x), y0 = floorToInt(p.y);
-    Cell best{1e9f, 1e9f, 0};
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            int cx = x0 + dx, cy = y0 + dy;
-            std::uint32_t h = hash3(wrap(cx, period), wrap(cy, period), 0, seed);
-            eng::Vec2 point{static_cast<float>(cx) + static_cast<float>(h & 0xff) / 255.0f,
-                            static_cast<float>(cy) + static_cast<float>((h >> 8) & 0xff) / 255.0f};
-            float d = (point - p).length();
-            if (d < best.f1) {
-                best.f2 = best.f1;
-                best.f1 = d;
-                best.id = h;
-            } else if (d < best.f2) {
-                best.f2 = d;
-            }
-        }
-    return best;
+    return nearestTwo(p, [period, seed](int cx, int cy) {
+        return hash3(wrap(cx, period), wrap(cy, period), 0, seed);
+    });
 }
 
 eng::Color hsv(float hue, float saturation, float value) {

@@ -33,6 +33,10 @@ struct SandboxCore {
         : config(std::move(c)), random(config.seed), timers(mode) {}
 
     void load(const std::shared_ptr<Ad>& ad, LoadState& state, std::string unit, const char* what);
+    bool isLoaded(const LoadState& state) const {
+        std::lock_guard lock(mutex);
+        return state.loaded;
+    }
     void showInterstitial(const std::shared_ptr<SandboxInterstitial>& ad);
     void showVideo(const std::shared_ptr<SandboxRewardedVideo>& ad);
     void endVideo(std::uint64_t showId);
@@ -106,9 +110,7 @@ public:
     }
     bool isLoaded() const override {
         auto c = core_.lock();
-        if (!c) return false;
-        std::lock_guard lock(c->mutex);
-        return state.loaded;
+        return c && c->isLoaded(state);
     }
     void show() override {
         if (auto c = core_.lock())
@@ -133,9 +135,7 @@ public:
     }
     bool isLoaded() const override {
         auto c = core_.lock();
-        if (!c) return false;
-        std::lock_guard lock(c->mutex);
-        return state.loaded;
+        return c && c->isLoaded(state);
     }
     void show() override {
         if (auto c = core_.lock())
