@@ -17,6 +17,7 @@ void GameEventLog::install() {
 
 void GameEventLog::write(const eng::Engine& engine, std::string_view event,
                          std::initializer_list<EventField> fields) {
+    if (failed_) return;
     char num[64];
     line_.assign("{\"event\":\"");
     line_.append(event);  // our own names: nothing to escape
@@ -31,6 +32,11 @@ void GameEventLog::write(const eng::Engine& engine, std::string_view event,
     line_.append("}\n");
     out_ << line_;
     out_.flush();
+    if (!out_) {
+        failed_ = true;
+        if (onFailure) onFailure();
+        return;
+    }
     ++count_;
 }
 

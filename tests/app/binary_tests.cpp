@@ -77,3 +77,27 @@ TEST_F(Binary, UnknownSceneAndMissingAssetsExitTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Binary, AnEventsFileThatCannotBeWrittenFailsTheRun) {
+    // /dev/full takes the open and refuses every write.
+    Outcome full =
+        runGame(data() + " --headless --autoplay --frames 600 --seed 2 --events /dev/full");
+    EXPECT_NE(full.exitCode, 0) << full.output;
+    EXPECT_NE(full.output.find("cannot write the events file /dev/full"), std::string::npos)
+        << full.output;
+    Outcome fine = runGame(data() + " --headless --autoplay --frames 600 --seed 2 --events " +
+                           (dir / "events.jsonl").string());
+    EXPECT_EQ(fine.exitCode, 0) << fine.output;
+}
+
+TEST_F(Binary, PrefsTakesTheDataFolderAfterItsWords) {
+    Outcome set = runGame("prefs set Coin 7 " + data());
+    ASSERT_EQ(set.exitCode, 0) << set.output;
+    Outcome get = runGame("prefs get Coin " + data());
+    EXPECT_EQ(get.exitCode, 0) << get.output;
+    EXPECT_NE(get.output.find('7'), std::string::npos) << get.output;
+}
+
+}  // namespace
