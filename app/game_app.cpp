@@ -1,6 +1,8 @@
 #include "app/game_app.hpp"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -101,6 +103,11 @@ int runGame(const AppOptions& options) {
         }
         events = std::make_unique<GameEventLog>(options.eventsFile == "-" ? std::cout : eventsFile);
         events->install();
+        events->onFailure = [&engine, &options] {
+            eng::log::errorf("cannot write the events file %s (%s); stopping",
+                             options.eventsFile.c_str(), std::strerror(errno));
+            engine.requestQuit();
+        };
     }
 
     // The autoplayer swipes through the same input path a finger takes.
@@ -147,6 +154,7 @@ int runGame(const AppOptions& options) {
         // With --host and no --frames: until the host's input ends.
         parties->runHeadless(options.frames, kDefaultHeadlessFrames);
     }
+    if (events && events->failed()) return 1;
     eng::log::infof("ran %llu frames (%.1f s of game time) in scene \"%s\"",
                     static_cast<unsigned long long>(engine.time().frameCount()),
                     static_cast<double>(engine.time().time()), engine.activeSceneName().c_str());

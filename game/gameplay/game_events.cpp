@@ -59,6 +59,7 @@ void appendJsonString(std::string& out, std::string_view text) {
 void GameEventLog::write(const eng::Engine& engine, std::string_view event,
                          std::initializer_list<EventText> texts,
                          std::initializer_list<EventField> fields) {
+    if (failed_) return;
     char num[64];
     line_.assign("{\"event\":\"");
     line_.append(event);  // our own names: nothing to escape
@@ -77,6 +78,11 @@ void GameEventLog::write(const eng::Engine& engine, std::string_view event,
     line_.append("}\n");
     out_ << line_;
     out_.flush();
+    if (!out_) {
+        failed_ = true;
+        if (onFailure) onFailure();
+        return;
+    }
     ++count_;
 }
 

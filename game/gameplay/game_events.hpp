@@ -5,6 +5,7 @@
 // Written by `hooprush --events FILE|-`, read by tests and by whoever tunes the stages.
 // Nothing is formatted while no log is installed.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <iosfwd>
 #include <string>
@@ -44,12 +45,17 @@ public:
     void write(const eng::Engine& engine, std::string_view event,
                std::initializer_list<EventText> texts, std::initializer_list<EventField> fields);
     int count() const { return count_; }
+    // A line that could not be written (a full disk, a closed pipe): the first failure is
+    // kept, later lines are dropped, and `onFailure` (if set) runs once.
+    bool failed() const { return failed_; }
+    std::function<void()> onFailure;
 
 private:
     static inline GameEventLog* current_ = nullptr;
     std::ostream& out_;
     std::string line_;
     int count_ = 0;
+    bool failed_ = false;
 };
 
 // Writes to the installed log, if any.
