@@ -84,6 +84,37 @@ TEST_F(Binary, UnknownSceneAndMissingAssetsExitTwo) {
     EXPECT_NE(assets.output.find("assets folder not found"), std::string::npos) << assets.output;
 }
 
+// The headless demo: through the start-up scene and the menu's play button into a whole
+// game, which ends.
+TEST_F(Binary, AutoplayGoesThroughTheMenuAndPlaysAWholeGame) {
+    Outcome run = runGame(data() + " --headless --autoplay --seed 3 --ads off --events -");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto at = [&](const char* line) { return run.output.find(line); };
+    const auto startup = at("\"event\":\"scene\",\"frame\":0,\"time\":0.000,\"name\":\"Startup\"");
+    const auto menu = at("\"name\":\"StartScene\"");
+    const auto game = at("\"name\":\"GameScene\"");
+    const auto over = at("\"event\":\"game_over\"");
+    ASSERT_NE(startup, std::string::npos) << run.output;
+    ASSERT_NE(menu, std::string::npos) << run.output;
+    ASSERT_NE(game, std::string::npos) << run.output;
+    ASSERT_NE(over, std::string::npos) << run.output;
+    EXPECT_LT(startup, menu);
+    EXPECT_LT(menu, game);
+    EXPECT_LT(game, over);
+}
+
+// A game started on its own reads the real stage table: stage 1's target, a real clock,
+// and it ends.
+TEST_F(Binary, AGameStartedWithSceneReadsTheTables) {
+    Outcome run =
+        runGame(data() + " --headless --scene GameScene --autoplay --seed 3 --ads off --events -");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("\"event\":\"countdown\""), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("\"target\":0"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no row for stage"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"event\":\"game_over\""), std::string::npos) << run.output;
+}
+
 }  // namespace
 
 namespace {
