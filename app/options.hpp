@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/platform.hpp"
@@ -28,10 +29,15 @@ struct AppOptions {
     std::string screenshot;  // a PNG of the last of --frames frames, then quit
     // The ad network: the sandbox's option string (docs/host.md) or "off".
     std::string ads = "fill=1,latency=1.5,video=5";
-    std::string hostInput;  // --host FILE|-: the native host's message lines; empty: none
+    std::string hostInput;    // --host FILE|-: the native host's message lines; empty: none
+    std::string inputScript;  // --input FILE|-: scripted touches (game/autoplay/input_script.hpp)
+    bool sizeGiven = false;   // --size was given (headless: the emulated screen)
     // `hooprush prefs ...`
     bool prefsCommand = false;
     std::vector<std::string> prefsArgs;
+    // `hooprush art DIR`
+    bool artCommand = false;
+    std::string artDir;
 };
 
 // The exit code of a windowed run that found no display (scripts/play then plays the
@@ -40,6 +46,9 @@ inline constexpr int kExitNoDisplay = 3;
 
 // Parses "WxH" (each 64..8192); false for anything else.
 bool parseWindowSize(const std::string& text, int& width, int& height);
+
+// Parses a seed: decimal digits only, within 0..2^64-1; none for anything else.
+std::optional<std::uint64_t> parseSeed(std::string_view text);
 
 // Parses argv. Returns -1 when the game should go on, otherwise the exit code to end
 // with: 0 after --help / --version, 2 after a bad argument (with a clear message on err).
