@@ -8,10 +8,12 @@
 // hoopRush.send(object, message, payload).
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <emscripten.h>
 
@@ -24,7 +26,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/platform/web/browser_page.hpp"
 #include "engine/platform/web/browser_window.hpp"
-#include "engine/platform/web/synced_prefs.hpp"
+#include "engine/platform/web/file_watch.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "game/build_info.hpp"
 #include "game/config/table_check.hpp"
@@ -46,6 +48,9 @@ struct WebGame {
     std::unique_ptr<GameEventLog> events;
     std::unique_ptr<OutsideParties> parties;
     eng::GlRenderer* renderer = nullptr;
+    // The saved progress's files: IndexedDB is brought up to date after each frame in
+    // which the store committed a write (null while progress is kept in memory).
+    std::unique_ptr<eng::web::FileWatch> saved;
     eng::InputFrame whileSuspended;
     bool drawn = false;
 };
@@ -67,6 +72,7 @@ void frame() {
         return;
     }
     engine.frame();
+    if (g.saved && g.saved->changed()) eng::web::syncStorage();
     if (!g.drawn) {
         g.drawn = true;
         eng::web::firstFrameDrawn();
@@ -110,7 +116,9 @@ bool readOptions(int argc, char** argv, AppOptions& o) {
     return true;
 }
 
-std::unique_ptr<eng::PrefStore> openPrefs() {
+// The store in the IndexedDB-mirrored folder, or in memory when the browser refused
+// storage (the player is told once).
+std::unique_ptr<eng::PrefStore> openPrefs(WebGame& g) {
     if (!eng::web::storageAvailable()) {
         eng::web::sayProgressNotSaved("this browser does not let the game store anything");
         return std::make_unique<eng::MemoryPrefStore>();
@@ -120,8 +128,13 @@ std::unique_ptr<eng::PrefStore> openPrefs() {
         eng::web::sayProgressNotSaved("the saved progress could not be opened");
         return store;
     }
-    return std::make_unique<eng::web::SyncedPrefStore>(std::move(store),
-                                                       [] { eng::web::syncStorage(); });
+    const std::filesystem::path db =
+        std::filesystem::path(eng::web::kDataDir) / eng::kPrefsFileName;
+    g.saved = std::make_unique<eng::web::FileWatch>(std::vector<std::filesystem::path>{
+        db, std::filesystem::path(db) += "-wal", std::filesystem::path(db) += "-journal"});
+    // Opening may have written (a fresh file, a salvaged one).
+    eng::web::syncStorage();
+    return store;
 }
 
 }  // namespace
@@ -168,7 +181,7 @@ int main(int argc, char** argv) {
         eng::log::errorf("cannot start: %s", fault->c_str());
         return 2;
     }
-    engine.setPrefs(openPrefs());
+    engine.setPrefs(openPrefs(*game));
 
     engine.addSystem<eng::PhysicsWorld>();
     engine.addSystem<eng::AudioSystem>(eng::AudioMode::Device);
