@@ -30,15 +30,6 @@ std::uint32_t corners(int x, int y, int w, int h) {
     return 0x80808080;
 }
 
-// Noise does not compress: a 600 x 600 RGBA PNG of it is about 1.4 MB.
-std::uint32_t noise(int x, int y) {
-    std::uint32_t v =
-        static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
-    v ^= v >> 13;
-    v *= 0x5bd1e995u;
-    return v ^ (v >> 15);
-}
-
 // What a server-side GET answers, read with libcurl directly (for the server's counters).
 std::string plainGet(const std::string& url) {
     std::string body;
@@ -69,12 +60,12 @@ protected:
                          hr::test::encodeJpeg(32, 8, hr::test::rgbaPixels(32, 8, [](int, int) {
                                                   return 0x2060c0ffu;
                                               })));
-        server.writeFile("big.png",
-                         hr::test::encodePng(600, 600, hr::test::rgbaPixels(600, 600, noise)));
-        server.writeFile("wide.png",
-                         hr::test::encodePng(1025, 2, hr::test::rgbaPixels(1025, 2, noise)));
-        server.writeFile("tall.jpg",
-                         hr::test::encodeJpeg(4, 1100, hr::test::rgbaPixels(4, 1100, noise)));
+        server.writeFile("big.png", hr::test::encodePng(
+                                        600, 600, hr::test::rgbaPixels(600, 600, hr::test::noise)));
+        server.writeFile("wide.png", hr::test::encodePng(
+                                         1025, 2, hr::test::rgbaPixels(1025, 2, hr::test::noise)));
+        server.writeFile("tall.jpg", hr::test::encodeJpeg(
+                                         4, 1100, hr::test::rgbaPixels(4, 1100, hr::test::noise)));
         server.writeFile("text.png", std::string("<html>not a picture at all</html>\n"));
         server.writeFile("empty.png", std::string());
         // A PNG signature over garbage: passes the first look, fails the header read.

@@ -138,6 +138,15 @@ std::vector<std::uint8_t> rgbaPixels(int width, int height, Colour colour) {
     return px;
 }
 
+// Noise, which does not compress: a 600 x 600 RGBA PNG of it is over 1 MiB.
+inline std::uint32_t noise(int x, int y) {
+    std::uint32_t v =
+        static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+    v ^= v >> 13;
+    v *= 0x5bd1e995u;
+    return v ^ (v >> 15);
+}
+
 inline void appendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(context);
     out->insert(out->end(), static_cast<std::uint8_t*>(data),
