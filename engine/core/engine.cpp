@@ -412,6 +412,8 @@ std::shared_ptr<SceneLoadOperation> Engine::loadSceneAsync(std::string_view name
 void Engine::unloadScene() {
     for (auto& s : systems_)
         s->sceneUnloading();
+    // A scene change is a natural moment to store what had to wait.
+    prefs_->flush();
     for (size_t i = 0; i < objects_.size(); ++i) {
         Object* o = objects_[i].get();
         if (o && !o->destroyed_ && !o->parent() && !o->persistent_) destroyNow(*o);
@@ -424,8 +426,12 @@ bool Engine::buildScene(std::string_view name) {
     for (auto& s : scenes_) {
         if (s.name != name) continue;
         activeScene_ = s.name;
-        BuildScope scope(*this);
-        s.builder(*this);
+        {
+            BuildScope scope(*this);
+            s.builder(*this);
+        }
+        for (auto& sys : systems_)
+            sys->sceneLoaded();
         return true;
     }
     return false;
@@ -437,6 +443,8 @@ void Engine::frame() {
     time_.beginFrame(clock_->nextFrameDelta());
     input_.beginFrame();
     mainThreadQueue_.drain();
+    // Another process's saved values show from this frame on; queued writes are retried.
+    prefs_->poll();
     // Components of a freshly loaded scene start before its first FixedUpdate.
     runPendingStarts();
 

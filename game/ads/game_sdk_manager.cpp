@@ -59,11 +59,6 @@ void GameSDKManager::OnDestroy() {
 void GameSDKManager::Update() {
     eng::Engine& e = engine();
     if (e.platform() != eng::RuntimePlatform::Android || !e.input().escapeUp()) return;
-    if (!e.hasScene(kStartScene)) {
-        // Until the start menu exists the back key has nowhere to go.
-        eng::log::info("back key: this build has no start menu; staying in the game");
-        return;
-    }
     GoolgeAdmob::HideBanner();
     e.loadScene(kStartScene);
 }

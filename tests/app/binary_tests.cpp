@@ -1,8 +1,16 @@
 // The real binary, run headless as a player or a tester would.
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -76,6 +84,37 @@ TEST_F(Binary, UnknownSceneAndMissingAssetsExitTwo) {
     EXPECT_NE(assets.output.find("assets folder not found"), std::string::npos) << assets.output;
 }
 
+// The headless demo: through the start-up scene and the menu's play button into a whole
+// game, which ends.
+TEST_F(Binary, AutoplayGoesThroughTheMenuAndPlaysAWholeGame) {
+    Outcome run = runGame(data() + " --headless --autoplay --seed 3 --ads off --events -");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto at = [&](const char* line) { return run.output.find(line); };
+    const auto startup = at("\"event\":\"scene\",\"frame\":0,\"time\":0.000,\"name\":\"Startup\"");
+    const auto menu = at("\"name\":\"StartScene\"");
+    const auto game = at("\"name\":\"GameScene\"");
+    const auto over = at("\"event\":\"game_over\"");
+    ASSERT_NE(startup, std::string::npos) << run.output;
+    ASSERT_NE(menu, std::string::npos) << run.output;
+    ASSERT_NE(game, std::string::npos) << run.output;
+    ASSERT_NE(over, std::string::npos) << run.output;
+    EXPECT_LT(startup, menu);
+    EXPECT_LT(menu, game);
+    EXPECT_LT(game, over);
+}
+
+// A game started on its own reads the real stage table: stage 1's target, a real clock,
+// and it ends.
+TEST_F(Binary, AGameStartedWithSceneReadsTheTables) {
+    Outcome run =
+        runGame(data() + " --headless --scene GameScene --autoplay --seed 3 --ads off --events -");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("\"event\":\"countdown\""), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("\"target\":0"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no row for stage"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"event\":\"game_over\""), std::string::npos) << run.output;
+}
+
 }  // namespace
 
 namespace {
@@ -98,6 +137,261 @@ TEST_F(Binary, PrefsTakesTheDataFolderAfterItsWords) {
     Outcome get = runGame("prefs get Coin " + data());
     EXPECT_EQ(get.exitCode, 0) << get.output;
     EXPECT_NE(get.output.find('7'), std::string::npos) << get.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Mended: a stored switch that is not a number read as unset, so the first read wrote 1
+// over it and a switched-off sound came back on. It reads as 0 (off) and stays as it is.
+TEST_F(Binary, ASwitchStoredAsTextStaysOff) {
+    ASSERT_EQ(runGame(data() + " prefs set Coin 1").exitCode, 0);
+    const std::string db = (dir / "prefs.sqlite3").string();
+    const std::string sql = "sqlite3 '" + db +
+                            "' \"INSERT OR REPLACE INTO prefs VALUES ('Audio', 'off'),"
+                            " ('Music', 'no')\"";
+    ASSERT_EQ(std::system(sql.c_str()), 0);
+    Outcome game = runGame(data() + " --headless --frames 200 --seed 1 --ads off");
+    ASSERT_EQ(game.exitCode, 0) << game.output;
+    Outcome get = runGame(data() + " prefs get Audio");
+    EXPECT_NE(get.output.find('0'), std::string::npos) << get.output;
+    FILE* p = popen(("sqlite3 '" + db +
+                     "' \"SELECT key || '=' || value FROM prefs WHERE key "
+                     "IN ('Audio', 'Music') ORDER BY key\"")
+                        .c_str(),
+                    "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 256> buf{};
+    std::string rows;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        rows.append(buf.data(), n);
+    pclose(p);
+    EXPECT_EQ(rows, "Audio=off\nMusic=no\n") << "nothing wrote a default over them";
+}
+
+// The scenes named by the `scene` events of a run, in order.
+std::vector<std::string> scenesOf(const std::string& output) {
+    std::vector<std::string> out;
+    const std::string key = "\"event\":\"scene\"";
+    for (size_t at = output.find(key); at != std::string::npos; at = output.find(key, at + 1)) {
+        size_t name = output.find("\"name\":\"", at) + 8;
+        out.push_back(output.substr(name, output.find('"', name) - name));
+    }
+    return out;
+}
+
+// A player's whole trip, replayed from a script through the real pointer path: start,
+// play, a throw, pause, menu, the store, back.
+TEST_F(Binary, AScriptPlaysTheWholeAppThroughItsScenes) {
+    const auto script = dir / "trip.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs(
+            "# start, play, throw, pause, menu, balls, back\n"
+            "wait 1\n"
+            "tap-object PlayButton\n"
+            "wait 3.5\n"
+            "swipe-ball 3 0 -0.3 0.15\n"
+            "wait 2\n"
+            "tap-object PauseButton\n"
+            "wait 0.5\n"
+            "tap-object PauseMenu\n"
+            "wait 1\n"
+            "tap-object BallsButton\n"
+            "wait 1\n"
+            "key back\n"
+            "wait 0.5\n",
+            f);
+        std::fclose(f);
+    }
+    Outcome run = runGame(data() + " --headless --size 270x480 --seed 1 --ads off --events - " +
+                          "--input " + script.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("skipped"), std::string::npos) << run.output;
+    std::vector<std::string> scenes = scenesOf(run.output);
+    const std::vector<std::string> start{"Startup", "StartScene", "GameScene", "StartScene"};
+    ASSERT_GE(scenes.size(), start.size()) << run.output;
+    EXPECT_EQ(std::vector<std::string>(scenes.begin(), scenes.begin() + 4), start) << run.output;
+    const auto game = run.output.find("\"name\":\"GameScene\"");
+    const auto thrown = run.output.find("\"event\":\"throw\"");
+    ASSERT_NE(thrown, std::string::npos) << "the swipe threw no ball:\n" << run.output;
+    EXPECT_LT(game, thrown);
+    // The store where the build has one, and back; without it the back key in the menu
+    // sends the app to the background and the menu's bridge reloads it.
+    const bool store =
+        runGame("--headless --scene NoSuchScene").output.find("BallScene") != std::string::npos;
+    const std::vector<std::string> rest = store
+                                              ? std::vector<std::string>{"BallScene", "StartScene"}
+                                              : std::vector<std::string>{"StartScene"};
+    EXPECT_EQ(std::vector<std::string>(scenes.begin() + 4, scenes.end()), rest) << run.output;
+}
+
+TEST_F(Binary, ABadScriptLineOrTwoFingersExitTwo) {
+    const auto script = dir / "bad.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs("wait 1\n# fine so far\ntap 0.5 1.5\n", f);
+        std::fclose(f);
+    }
+    Outcome bad = runGame(data() + " --headless --input " + script.string());
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.output.find("line 3: tap needs X and Y"), std::string::npos) << bad.output;
+    Outcome both = runGame(data() + " --headless --autoplay --input " + script.string());
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.output.find("--input and --autoplay"), std::string::npos) << both.output;
+    Outcome missing = runGame(data() + " --headless --input " + (dir / "none.txt").string());
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.output.find("cannot read the input script"), std::string::npos)
+        << missing.output;
+}
+
+}  // namespace
+
+namespace {
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Busy loops on every core for as long as it lives: the game must not notice.
+class BusyMachine {
+public:
+    BusyMachine() {
+        const unsigned n = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                volatile std::uint64_t x = 0;
+                while (!stop_.load(std::memory_order_relaxed))
+                    x = x + 1;
+            });
+    }
+    ~BusyMachine() {
+        stop_ = true;
+        for (auto& t : threads_)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// The sandbox adverts run on the game's clock headless: with the default settings they
+// load before the first time-out (so the demo offers relives, and the autoplayer takes
+// them), and the same seed gives the same game, byte for byte, however busy the machine.
+TEST_F(Binary, TheSameSeedPlaysTheSameGameWithAdvertsOnABusyMachine) {
+    const auto events = [&](int run) { return dir / ("events" + std::to_string(run) + ".jsonl"); };
+    {
+        BusyMachine busy;
+        for (int run = 0; run < 2; ++run) {
+            Outcome game = runGame("--data-dir " + (dir / std::to_string(run)).string() +
+                                   " --headless --autoplay --seed 1 --frames 24000 --events " +
+                                   events(run).string());
+            ASSERT_EQ(game.exitCode, 0) << game.output;
+        }
+    }
+    const std::string first = readAll(events(0));
+    EXPECT_EQ(first, readAll(events(1)));
+    // A relive: a time-out short of the target, and the clock running again in the same
+    // stage (no countdown in between) until the next time-out.
+    std::istringstream lines(first);
+    std::string line;
+    bool shortTimeOut = false, relived = false;
+    while (std::getline(lines, line) && !relived) {
+        if (line.find("\"countdown\"") != std::string::npos) shortTimeOut = false;
+        if (shortTimeOut && line.find("\"clock\"") != std::string::npos) relived = true;
+        if (line.find("\"time_over\"") != std::string::npos) {
+            int score = std::stoi(line.substr(line.find("\"score\":") + 8));
+            int target = std::stoi(line.substr(line.find("\"target\":") + 9));
+            shortTimeOut = score < target;
+        }
+    }
+    EXPECT_TRUE(relived) << "no relive in the demo's game";
+}
+
+}  // namespace
+
+namespace {
+
+// Without a session there is no XDG_RUNTIME_DIR, and the display libraries used to print
+// "XDG_RUNTIME_DIR is invalid or not set" at the player on the way to the no-display advice.
+TEST_F(Binary, NoSessionRuntimeFolderMeansNoComplaintAboutIt) {
+    const std::string cmd = std::string("env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY ") +
+                            HOOPRUSH_BINARY + " --frames 5 " + data() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 4096> buf{};
+    std::string out;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    const int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 3) << out;  // no display: the advice, exit code 3
+    EXPECT_NE(out.find("no window"), std::string::npos) << out;
+    EXPECT_EQ(out.find("XDG_RUNTIME_DIR"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Mended: with no display, scripts/play's demo played into the player's own data folder,
+// and the autoplayer's coins and best score landed in the player's saved progress.
+TEST_F(Binary, ThePlayScriptsHeadlessDemoLeavesTheSavedProgressAlone) {
+    const std::filesystem::path home = dir / "home";
+    std::filesystem::create_directories(home);
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.string() +
+                            "' XDG_DATA_HOME='" + (home / "data").string() + "' HOOPRUSH_BINARY='" +
+                            HOOPRUSH_BINARY + "' " + HR_SOURCE_DIR +
+                            "/scripts/play --frames 900 --seed 2 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 4096> buf{};
+    std::string out;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    const int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("headless instead"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"event\":\"countdown\""), std::string::npos) << "the demo played\n" << out;
+    EXPECT_FALSE(std::filesystem::exists(home / "data" / "hoop-rush" / "prefs.sqlite3"))
+        << "the demo wrote into the player's data folder";
+}
+
+}  // namespace
+
+namespace {
+
+// `hooprush art DIR` writes every painted picture as a real PNG; a folder it cannot make
+// is an error, and DIR is required.
+TEST_F(Binary, ArtWritesEveryPaintedPicture) {
+    const std::filesystem::path out = dir / "art";
+    Outcome art = runGame("art " + out.string());
+    ASSERT_EQ(art.exitCode, 0) << art.output;
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        char signature[8] = {};
+        in.read(signature, 8);
+        EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1a\n") << entry.path();
+        ++pictures;
+    }
+    for (const char* name : {"ball_classic.png", "ball_ruby.png", "floor-planks.png",
+                             "interface-atlas.png", "net.png"})
+        EXPECT_TRUE(std::filesystem::exists(out / name)) << name;
+    EXPECT_NE(art.output.find(std::to_string(pictures) + " pictures"), std::string::npos)
+        << art.output;
+
+    Outcome blocked = runGame("art /dev/null/art");
+    EXPECT_EQ(blocked.exitCode, 1) << blocked.output;
+    EXPECT_NE(blocked.output.find("cannot make the folder"), std::string::npos) << blocked.output;
+    EXPECT_EQ(runGame("art").exitCode, 2);
 }
 
 }  // namespace

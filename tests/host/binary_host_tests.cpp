@@ -14,7 +14,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include "tests/host/case_name.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace {
 

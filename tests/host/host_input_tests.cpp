@@ -18,7 +18,7 @@
 #include "engine/core/log.hpp"
 #include "engine/io/json.hpp"
 #include "host/desktop/host_input.hpp"
-#include "tests/host/case_name.hpp"
+#include "tests/support/case_name.hpp"
 #include "tests/support/scene_test.hpp"
 
 namespace {
