@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/web_image.hpp"
-#include "tests/host/case_name.hpp"
+#include "tests/support/case_name.hpp"
 #include "tests/support/picture_server.hpp"
 #include "tests/support/scene_test.hpp"
 
