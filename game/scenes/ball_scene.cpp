@@ -13,7 +13,6 @@
 #include "game/config/tal_game_config.hpp"
 #include "game/scenes/dialog_template.hpp"
 #include "game/scenes/game_scene.hpp"
-#include "game/scenes/startup_scene.hpp"
 #include "game/store/ball_grid_item.hpp"
 #include "game/store/coin_bar.hpp"
 #include "game/store/page_view.hpp"
@@ -249,9 +248,6 @@ void buildGrid(eng::RectTransform& screen) {
 }  // namespace
 
 void buildBallScene(Engine& e) {
-    // Opened on its own, the store still needs the long-lived services.
-    if (!TalGameConfig::s_Instance) buildPersistentServices(e);
-
     e.createObject(names::kBridge).addComponent<GameSDKManager>();
     e.createObject("StorePictures").addComponent<StorePictures>();
 

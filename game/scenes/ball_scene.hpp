@@ -3,10 +3,8 @@
 // title and the coin bar across the top, the turning preview ball under them, and below
 // it a panel with the paged grid of balls (PageView + StorePageManager, six BallGridItems
 // a page) and the page marks (PageViewMark). The store pictures are painted over the
-// store's first frames (StorePictures).
-//
-// Opened on its own (`--scene BallScene`, a test), it brings up the long-lived services
-// first when nothing did.
+// store's first frames (StorePictures). The long-lived services must be up (the start-up
+// scene, or startInScene for `--scene BallScene`); without them the grid stays empty.
 namespace eng {
 class Engine;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/ui/ui_builder.hpp"
 #include "game/store/page_view.hpp"
+#include "tests/support/case_name.hpp"
 #include "tests/support/scene_test.hpp"
 
 namespace hr::store {
@@ -14,21 +15,7 @@ namespace {
 using hoop::PageView;
 namespace ui = eng::ui;
 
-// Parameterised cases print as their names.
-template <class T>
-requires requires(const T& t) {
-    t.name;
-}
-void PrintTo(const T& c, std::ostream* os) {
-    *os << c.name;
-}
-
-struct CaseName {
-    template <class T>
-    std::string operator()(const ::testing::TestParamInfo<T>& info) const {
-        return info.param.name;
-    }
-};
+using hr::test::CaseName;
 
 eng::Prefab plainPage() {
     return eng::Prefab(

@@ -13,27 +13,14 @@
 #include "game/scenes/game_scene.hpp"
 #include "game/store/page_view_mark.hpp"
 #include "tests/store/store_scene.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace hr::store {
 namespace {
 
 using hoop::BallGridItem;
 
-// Parameterised cases print as their names.
-template <class T>
-requires requires(const T& t) {
-    t.name;
-}
-void PrintTo(const T& c, std::ostream* os) {
-    *os << c.name;
-}
-
-struct CaseName {
-    template <class T>
-    std::string operator()(const ::testing::TestParamInfo<T>& info) const {
-        return info.param.name;
-    }
-};
+using hr::test::CaseName;
 
 int pictureCount() {
     int n = 0;
