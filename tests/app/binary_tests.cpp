@@ -1,9 +1,16 @@
 // The real binary, run headless as a player or a tester would.
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -162,6 +169,149 @@ TEST_F(Binary, ASwitchStoredAsTextStaysOff) {
         rows.append(buf.data(), n);
     pclose(p);
     EXPECT_EQ(rows, "Audio=off\nMusic=no\n") << "nothing wrote a default over them";
+}
+
+// The scenes named by the `scene` events of a run, in order.
+std::vector<std::string> scenesOf(const std::string& output) {
+    std::vector<std::string> out;
+    const std::string key = "\"event\":\"scene\"";
+    for (size_t at = output.find(key); at != std::string::npos; at = output.find(key, at + 1)) {
+        size_t name = output.find("\"name\":\"", at) + 8;
+        out.push_back(output.substr(name, output.find('"', name) - name));
+    }
+    return out;
+}
+
+// A player's whole trip, replayed from a script through the real pointer path: start,
+// play, a throw, pause, menu, the store, back.
+TEST_F(Binary, AScriptPlaysTheWholeAppThroughItsScenes) {
+    const auto script = dir / "trip.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs(
+            "# start, play, throw, pause, menu, balls, back\n"
+            "wait 1\n"
+            "tap-object PlayButton\n"
+            "wait 3.5\n"
+            "swipe-ball 3 0 -0.3 0.15\n"
+            "wait 2\n"
+            "tap-object PauseButton\n"
+            "wait 0.5\n"
+            "tap-object PauseMenu\n"
+            "wait 1\n"
+            "tap-object BallsButton\n"
+            "wait 1\n"
+            "key back\n"
+            "wait 0.5\n",
+            f);
+        std::fclose(f);
+    }
+    Outcome run = runGame(data() + " --headless --size 270x480 --seed 1 --ads off --events - " +
+                          "--input " + script.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("skipped"), std::string::npos) << run.output;
+    std::vector<std::string> scenes = scenesOf(run.output);
+    const std::vector<std::string> start{"Startup", "StartScene", "GameScene", "StartScene"};
+    ASSERT_GE(scenes.size(), start.size()) << run.output;
+    EXPECT_EQ(std::vector<std::string>(scenes.begin(), scenes.begin() + 4), start) << run.output;
+    const auto game = run.output.find("\"name\":\"GameScene\"");
+    const auto thrown = run.output.find("\"event\":\"throw\"");
+    ASSERT_NE(thrown, std::string::npos) << "the swipe threw no ball:\n" << run.output;
+    EXPECT_LT(game, thrown);
+    // The store where the build has one, and back; without it the back key in the menu
+    // sends the app to the background and the menu's bridge reloads it.
+    const bool store =
+        runGame("--headless --scene NoSuchScene").output.find("BallScene") != std::string::npos;
+    const std::vector<std::string> rest = store
+                                              ? std::vector<std::string>{"BallScene", "StartScene"}
+                                              : std::vector<std::string>{"StartScene"};
+    EXPECT_EQ(std::vector<std::string>(scenes.begin() + 4, scenes.end()), rest) << run.output;
+}
+
+TEST_F(Binary, ABadScriptLineOrTwoFingersExitTwo) {
+    const auto script = dir / "bad.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs("wait 1\n# fine so far\ntap 0.5 1.5\n", f);
+        std::fclose(f);
+    }
+    Outcome bad = runGame(data() + " --headless --input " + script.string());
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.output.find("line 3: tap needs X and Y"), std::string::npos) << bad.output;
+    Outcome both = runGame(data() + " --headless --autoplay --input " + script.string());
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.output.find("--input and --autoplay"), std::string::npos) << both.output;
+    Outcome missing = runGame(data() + " --headless --input " + (dir / "none.txt").string());
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.output.find("cannot read the input script"), std::string::npos)
+        << missing.output;
+}
+
+}  // namespace
+
+namespace {
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Busy loops on every core for as long as it lives: the game must not notice.
+class BusyMachine {
+public:
+    BusyMachine() {
+        const unsigned n = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                volatile std::uint64_t x = 0;
+                while (!stop_.load(std::memory_order_relaxed))
+                    x = x + 1;
+            });
+    }
+    ~BusyMachine() {
+        stop_ = true;
+        for (auto& t : threads_)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// The sandbox adverts run on the game's clock headless: with the default settings they
+// load before the first time-out (so the demo offers relives, and the autoplayer takes
+// them), and the same seed gives the same game, byte for byte, however busy the machine.
+TEST_F(Binary, TheSameSeedPlaysTheSameGameWithAdvertsOnABusyMachine) {
+    const auto events = [&](int run) { return dir / ("events" + std::to_string(run) + ".jsonl"); };
+    {
+        BusyMachine busy;
+        for (int run = 0; run < 2; ++run) {
+            Outcome game = runGame("--data-dir " + (dir / std::to_string(run)).string() +
+                                   " --headless --autoplay --seed 1 --frames 24000 --events " +
+                                   events(run).string());
+            ASSERT_EQ(game.exitCode, 0) << game.output;
+        }
+    }
+    const std::string first = readAll(events(0));
+    EXPECT_EQ(first, readAll(events(1)));
+    // A relive: a time-out short of the target, and the clock running again in the same
+    // stage (no countdown in between) until the next time-out.
+    std::istringstream lines(first);
+    std::string line;
+    bool shortTimeOut = false, relived = false;
+    while (std::getline(lines, line) && !relived) {
+        if (line.find("\"countdown\"") != std::string::npos) shortTimeOut = false;
+        if (shortTimeOut && line.find("\"clock\"") != std::string::npos) relived = true;
+        if (line.find("\"time_over\"") != std::string::npos) {
+            int score = std::stoi(line.substr(line.find("\"score\":") + 8));
+            int target = std::stoi(line.substr(line.find("\"target\":") + 9));
+            shortTimeOut = score < target;
+        }
+    }
+    EXPECT_TRUE(relived) << "no relive in the demo's game";
 }
 
 }  // namespace
