@@ -1,6 +1,8 @@
 #include "app/game_app.hpp"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,9 +16,9 @@
 #include "engine/core/log.hpp"
 #include "engine/io/sqlite_prefs.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "game/autoplay/auto_player.hpp"
 #include "game/build_info.hpp"
 #include "game/config/table_check.hpp"
-#include "game/gameplay/auto_player.hpp"
 #include "game/gameplay/game_events.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
 #include "game/scenes/scene_list.hpp"
@@ -101,6 +103,11 @@ int runGame(const AppOptions& options) {
         }
         events = std::make_unique<GameEventLog>(options.eventsFile == "-" ? std::cout : eventsFile);
         events->install();
+        events->onFailure = [&engine, &options] {
+            eng::log::errorf("cannot write the events file %s (%s); stopping",
+                             options.eventsFile.c_str(), std::strerror(errno));
+            engine.requestQuit();
+        };
     }
 
     // The autoplayer swipes through the same input path a finger takes.
@@ -134,7 +141,8 @@ int runGame(const AppOptions& options) {
     eng::log::infof("%s %s: seed %llu, platform %s, saved progress in %s", gameTitle(),
                     gameVersion(), static_cast<unsigned long long>(config.seed),
                     eng::platformName(config.platform), engine.prefs().location().c_str());
-    engine.loadSceneNow(first);
+    // Any scene starts with the long-lived services the start-up scene would have made.
+    startInScene(engine, first);
 
     if (!options.screenshot.empty()) return writeScreenshot(engine, *window, options);
     if (window) {
@@ -146,6 +154,7 @@ int runGame(const AppOptions& options) {
         // With --host and no --frames: until the host's input ends.
         parties->runHeadless(options.frames, kDefaultHeadlessFrames);
     }
+    if (events && events->failed()) return 1;
     eng::log::infof("ran %llu frames (%.1f s of game time) in scene \"%s\"",
                     static_cast<unsigned long long>(engine.time().frameCount()),
                     static_cast<double>(engine.time().time()), engine.activeSceneName().c_str());

@@ -1,5 +1,8 @@
 #include "app/options.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <ostream>
 #include <string_view>
 
@@ -33,6 +36,14 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+std::optional<std::uint64_t> parseSeed(std::string_view text) {
+    std::uint64_t v = 0;
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
 int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostream& os,
                  std::ostream& es) {
     CLI::App cli{std::string(gameTitle()) +
@@ -45,9 +56,17 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
     cli.add_flag("--headless", out.headless, "run without a window (no display needed)");
     cli.add_option("--frames", out.frames, "run this many frames, then quit")
         ->check(CLI::NonNegativeNumber);
-    std::uint64_t seed = 0;
+    // Taken as text: CLI11 would read "-1" into an unsigned number as 2^64 - 1.
+    std::string seed;
     auto* seedOpt =
-        cli.add_option("--seed", seed, "seed of the random numbers (default: from the clock)");
+        cli.add_option("--seed", seed, "seed of the random numbers (default: from the clock)")
+            ->check(CLI::Validator(
+                [](std::string& v) {
+                    return parseSeed(v).has_value()
+                               ? std::string()
+                               : "expected a whole number from 0 to 18446744073709551615";
+                },
+                "N"));
     cli.add_option("--data-dir", out.dataDir,
                    "folder of the saved progress and the log (default: $XDG_DATA_HOME/hoop-rush)");
     std::string platform = "android";
@@ -62,7 +81,16 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
                  "the game plays itself with scripted swipes (headless: until game over)");
     cli.add_option("--skill", out.skill,
                    "how well the autoplayer aims, 0 (wild) to 1 (near perfect)")
-        ->check(CLI::Range(0.0f, 1.0f));
+        // NaN passes a range check (every comparison with it is false): refuse it first.
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                char* end = nullptr;
+                const float s = std::strtof(v.c_str(), &end);
+                bool ok = !v.empty() && end == v.c_str() + v.size() && std::isfinite(s) &&
+                          s >= 0.0f && s <= 1.0f;
+                return ok ? std::string() : "expected a number from 0 to 1";
+            },
+            "0..1"));
     cli.add_option("--events", out.eventsFile,
                    "write what happens in a game as JSON lines to FILE, or - for standard output");
 
@@ -94,6 +122,8 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
         "prefs", "show or change the saved progress: prefs list | get KEY | set KEY VALUE | reset");
     prefs->add_option("args", out.prefsArgs, "list, get KEY, set KEY VALUE or reset");
     prefs->allow_extras(false);
+    // The game's own options may follow the subcommand too: `prefs set Coin 5 --data-dir D`.
+    prefs->fallthrough();
 
     try {
         cli.parse(argc, argv);
@@ -111,7 +141,7 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
            << "Run 'hooprush --help' for the options.\n";
         return 2;
     }
-    if (seedOpt->count()) out.seed = seed;
+    if (seedOpt->count()) out.seed = parseSeed(seed);
     if (!size.empty()) parseWindowSize(size, out.windowWidth, out.windowHeight);
     out.vsync = !noVsync;
     eng::parsePlatform(platform, out.platform);

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/platform.hpp"
@@ -40,6 +41,9 @@ inline constexpr int kExitNoDisplay = 3;
 
 // Parses "WxH" (each 64..8192); false for anything else.
 bool parseWindowSize(const std::string& text, int& width, int& height);
+
+// Parses a seed: decimal digits only, within 0..2^64-1; none for anything else.
+std::optional<std::uint64_t> parseSeed(std::string_view text);
 
 // Parses argv. Returns -1 when the game should go on, otherwise the exit code to end
 // with: 0 after --help / --version, 2 after a bad argument (with a clear message on err).

@@ -1,6 +1,7 @@
 // The real binary, run headless as a player or a tester would.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -74,6 +75,93 @@ TEST_F(Binary, UnknownSceneAndMissingAssetsExitTwo) {
         runGame(data() + " --headless --frames 1 --assets " + (dir / "nowhere").string());
     EXPECT_EQ(assets.exitCode, 2);
     EXPECT_NE(assets.output.find("assets folder not found"), std::string::npos) << assets.output;
+}
+
+// The headless demo: through the start-up scene and the menu's play button into a whole
+// game, which ends.
+TEST_F(Binary, AutoplayGoesThroughTheMenuAndPlaysAWholeGame) {
+    Outcome run = runGame(data() + " --headless --autoplay --seed 3 --ads off --events -");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto at = [&](const char* line) { return run.output.find(line); };
+    const auto startup = at("\"event\":\"scene\",\"frame\":0,\"time\":0.000,\"name\":\"Startup\"");
+    const auto menu = at("\"name\":\"StartScene\"");
+    const auto game = at("\"name\":\"GameScene\"");
+    const auto over = at("\"event\":\"game_over\"");
+    ASSERT_NE(startup, std::string::npos) << run.output;
+    ASSERT_NE(menu, std::string::npos) << run.output;
+    ASSERT_NE(game, std::string::npos) << run.output;
+    ASSERT_NE(over, std::string::npos) << run.output;
+    EXPECT_LT(startup, menu);
+    EXPECT_LT(menu, game);
+    EXPECT_LT(game, over);
+}
+
+// A game started on its own reads the real stage table: stage 1's target, a real clock,
+// and it ends.
+TEST_F(Binary, AGameStartedWithSceneReadsTheTables) {
+    Outcome run =
+        runGame(data() + " --headless --scene GameScene --autoplay --seed 3 --ads off --events -");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("\"event\":\"countdown\""), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("\"target\":0"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no row for stage"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"event\":\"game_over\""), std::string::npos) << run.output;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Binary, AnEventsFileThatCannotBeWrittenFailsTheRun) {
+    // /dev/full takes the open and refuses every write.
+    Outcome full =
+        runGame(data() + " --headless --autoplay --frames 600 --seed 2 --events /dev/full");
+    EXPECT_NE(full.exitCode, 0) << full.output;
+    EXPECT_NE(full.output.find("cannot write the events file /dev/full"), std::string::npos)
+        << full.output;
+    Outcome fine = runGame(data() + " --headless --autoplay --frames 600 --seed 2 --events " +
+                           (dir / "events.jsonl").string());
+    EXPECT_EQ(fine.exitCode, 0) << fine.output;
+}
+
+TEST_F(Binary, PrefsTakesTheDataFolderAfterItsWords) {
+    Outcome set = runGame("prefs set Coin 7 " + data());
+    ASSERT_EQ(set.exitCode, 0) << set.output;
+    Outcome get = runGame("prefs get Coin " + data());
+    EXPECT_EQ(get.exitCode, 0) << get.output;
+    EXPECT_NE(get.output.find('7'), std::string::npos) << get.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Mended: a stored switch that is not a number read as unset, so the first read wrote 1
+// over it and a switched-off sound came back on. It reads as 0 (off) and stays as it is.
+TEST_F(Binary, ASwitchStoredAsTextStaysOff) {
+    ASSERT_EQ(runGame(data() + " prefs set Coin 1").exitCode, 0);
+    const std::string db = (dir / "prefs.sqlite3").string();
+    const std::string sql = "sqlite3 '" + db +
+                            "' \"INSERT OR REPLACE INTO prefs VALUES ('Audio', 'off'),"
+                            " ('Music', 'no')\"";
+    ASSERT_EQ(std::system(sql.c_str()), 0);
+    Outcome game = runGame(data() + " --headless --frames 200 --seed 1 --ads off");
+    ASSERT_EQ(game.exitCode, 0) << game.output;
+    Outcome get = runGame(data() + " prefs get Audio");
+    EXPECT_NE(get.output.find('0'), std::string::npos) << get.output;
+    FILE* p = popen(("sqlite3 '" + db +
+                     "' \"SELECT key || '=' || value FROM prefs WHERE key "
+                     "IN ('Audio', 'Music') ORDER BY key\"")
+                        .c_str(),
+                    "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 256> buf{};
+    std::string rows;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        rows.append(buf.data(), n);
+    pclose(p);
+    EXPECT_EQ(rows, "Audio=off\nMusic=no\n") << "nothing wrote a default over them";
 }
 
 }  // namespace

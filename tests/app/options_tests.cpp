@@ -61,12 +61,23 @@ TEST(CommandLine, HelpAndVersionExitZero) {
 
 TEST(CommandLine, BadArgumentsExitTwoWithAMessage) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames", "-3"},   {"--frames", "many"}, {"--platform", "windows"},
-        {"--no-such-option"}, {"--seed"},           {"stray"},
+        {"--frames", "-3"},
+        {"--frames", "many"},
+        {"--platform", "windows"},
+        {"--no-such-option"},
+        {"--seed"},
+        {"stray"},
+        // An unsigned number would take "-1" as 2^64 - 1; NaN slips through a range check.
+        {"--seed", "-1"},
+        {"--seed", "+5"},
+        {"--seed", "18446744073709551616"},
+        {"--skill", "nan"},
+        {"--skill", "inf"},
+        {"--skill", "1.01"},
     };
     for (const auto& args : bad) {
         Parsed p = parse(args);
-        EXPECT_EQ(p.rc, 2) << args[0];
+        EXPECT_EQ(p.rc, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
         EXPECT_NE(p.err.find("hooprush:"), std::string::npos) << args[0];
     }
 }
@@ -80,3 +91,23 @@ TEST(CommandLine, PrefsSubcommandTakesItsWords) {
 }
 
 }  // namespace
+
+TEST(CommandLine, SeedAndSkillTakeTheirWholeRange) {
+    Parsed p = parse({"--seed", "18446744073709551615", "--skill", "0"});
+    ASSERT_EQ(p.rc, -1) << p.err;
+    EXPECT_EQ(p.options.seed, 18446744073709551615u);
+    EXPECT_EQ(p.options.skill, 0.0f);
+    EXPECT_EQ(parse({"--skill", "1"}).options.skill, 1.0f);
+}
+
+TEST(CommandLine, GameOptionsMayFollowThePrefsSubcommand) {
+    Parsed p = parse({"prefs", "set", "Coin", "5", "--data-dir", "/tmp/z"});
+    ASSERT_EQ(p.rc, -1) << p.err;
+    EXPECT_TRUE(p.options.prefsCommand);
+    EXPECT_EQ(p.options.prefsArgs, (std::vector<std::string>{"set", "Coin", "5"}));
+    EXPECT_EQ(p.options.dataDir, "/tmp/z");
+    Parsed between = parse({"prefs", "--data-dir=/tmp/w", "list"});
+    ASSERT_EQ(between.rc, -1) << between.err;
+    EXPECT_EQ(between.options.prefsArgs, (std::vector<std::string>{"list"}));
+    EXPECT_EQ(between.options.dataDir, "/tmp/w");
+}
