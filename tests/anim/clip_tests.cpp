@@ -7,7 +7,7 @@
 
 #include "engine/anim/animation_clip.hpp"
 #include "engine/core/log.hpp"
-#include "tests/host/case_name.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace {
 
