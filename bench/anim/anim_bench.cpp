@@ -33,7 +33,7 @@ std::string bonePath(int bone) {
     return path;
 }
 
-eng::ClipPtr danceClip(bool moveEveryBone) {
+eng::AnimClipPtr danceClip(bool moveEveryBone) {
     eng::ClipBuilder b("dance");
     for (int bone = 0; bone < kBones; ++bone) {
         std::vector<eng::Key3> turn, move;
@@ -52,7 +52,7 @@ eng::ClipPtr danceClip(bool moveEveryBone) {
 
 void BM_Animation50Rigs20Bones(benchmark::State& state) {
     eng::Engine engine;
-    eng::ClipPtr clip = danceClip(state.range(0) != 0);
+    eng::AnimClipPtr clip = danceClip(state.range(0) != 0);
     std::vector<eng::Animation*> players;
     for (int r = 0; r < kRigs; ++r) {
         eng::Object& rig = engine.createObject("Rig");

@@ -26,7 +26,7 @@ void AnimationState::setSpeed(float speed) {
     speed_ = speed;
 }
 
-void Animation::addClip(ClipPtr clip) {
+void Animation::addClip(AnimClipPtr clip) {
     if (!clip) return;
     int existing = indexOf(clip->name());
     if (existing >= 0) {

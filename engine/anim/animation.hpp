@@ -55,7 +55,7 @@ public:
 
 private:
     friend class Animation;
-    ClipPtr clip_;
+    AnimClipPtr clip_;
     float speed_ = 1;
     float time_ = 0;
     bool playing_ = false;
@@ -69,7 +69,7 @@ class Animation : public Component {
 public:
     // Adds a clip under its own name, replacing a clip of that name (which stops if it
     // was playing). A null clip is ignored.
-    void addClip(ClipPtr clip);
+    void addClip(AnimClipPtr clip);
     int clipCount() const { return static_cast<int>(states_.size()); }
     AnimationState& stateAt(int i) { return *states_[static_cast<size_t>(i)]; }
     // The clip's state, or none (no warning) when the player has no clip of that name.

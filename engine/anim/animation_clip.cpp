@@ -83,9 +83,9 @@ ClipBuilder& ClipBuilder::length(float seconds) {
     return *this;
 }
 
-ClipPtr ClipBuilder::build(std::string* error) const {
+AnimClipPtr ClipBuilder::build(std::string* error) const {
     char why[256] = {};
-    auto refuse = [&]() -> ClipPtr {
+    auto refuse = [&]() -> AnimClipPtr {
         std::string message = "animation clip \"" + name_ + "\" refused: " + why;
         log::warning(message);
         if (error) *error = message;

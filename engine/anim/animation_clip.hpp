@@ -92,7 +92,7 @@ private:
     std::vector<AnimationEvent> events_;
 };
 
-using ClipPtr = std::shared_ptr<const AnimationClip>;
+using AnimClipPtr = std::shared_ptr<const AnimationClip>;
 
 class ClipBuilder {
 public:
@@ -110,7 +110,7 @@ public:
     ClipBuilder& length(float seconds);
 
     // The checked clip, or none with the reason in `error` (when given) and in the log.
-    ClipPtr build(std::string* error = nullptr) const;
+    AnimClipPtr build(std::string* error = nullptr) const;
 
 private:
     struct PendingTrack {

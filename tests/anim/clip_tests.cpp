@@ -116,7 +116,7 @@ TEST(ClipBuild, EventsAreKeptInTimeOrderAndSameTimeEventsInAddedOrder) {
 }
 
 // Samples the one track of a clip at `t` from a fresh cursor.
-Vec3 at(const eng::ClipPtr& clip, float t) {
+Vec3 at(const eng::AnimClipPtr& clip, float t) {
     std::uint32_t cursor = 0;
     return eng::AnimationClip::asVec3(eng::AnimationClip::sample(clip->tracks()[0], t, cursor));
 }
@@ -141,7 +141,7 @@ TEST(ClipSample, SmoothPassesEveryKeyWithoutAKinkAndStartsAndEndsFlat) {
     for (const Key3& k : keys)
         EXPECT_NEAR(at(smooth, k.time).x, k.value.x, 1e-5f) << "at key " << k.time;
 
-    auto slope = [](const eng::ClipPtr& c, float t, float h) {
+    auto slope = [](const eng::AnimClipPtr& c, float t, float h) {
         return (at(c, t + h).x - at(c, t).x) / h;
     };
     const float h = 1e-3f;
