@@ -1,9 +1,16 @@
 // The real binary, run headless as a player or a tester would.
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -162,6 +169,73 @@ TEST_F(Binary, ASwitchStoredAsTextStaysOff) {
         rows.append(buf.data(), n);
     pclose(p);
     EXPECT_EQ(rows, "Audio=off\nMusic=no\n") << "nothing wrote a default over them";
+}
+
+}  // namespace
+
+namespace {
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Busy loops on every core for as long as it lives: the game must not notice.
+class BusyMachine {
+public:
+    BusyMachine() {
+        const unsigned n = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                volatile std::uint64_t x = 0;
+                while (!stop_.load(std::memory_order_relaxed))
+                    x = x + 1;
+            });
+    }
+    ~BusyMachine() {
+        stop_ = true;
+        for (auto& t : threads_)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// The sandbox adverts run on the game's clock headless: with the default settings they
+// load before the first time-out (so the demo offers relives, and the autoplayer takes
+// them), and the same seed gives the same game, byte for byte, however busy the machine.
+TEST_F(Binary, TheSameSeedPlaysTheSameGameWithAdvertsOnABusyMachine) {
+    const auto events = [&](int run) { return dir / ("events" + std::to_string(run) + ".jsonl"); };
+    {
+        BusyMachine busy;
+        for (int run = 0; run < 2; ++run) {
+            Outcome game = runGame("--data-dir " + (dir / std::to_string(run)).string() +
+                                   " --headless --autoplay --seed 1 --frames 24000 --events " +
+                                   events(run).string());
+            ASSERT_EQ(game.exitCode, 0) << game.output;
+        }
+    }
+    const std::string first = readAll(events(0));
+    EXPECT_EQ(first, readAll(events(1)));
+    // A relive: a time-out short of the target, and the clock running again in the same
+    // stage (no countdown in between) until the next time-out.
+    std::istringstream lines(first);
+    std::string line;
+    bool shortTimeOut = false, relived = false;
+    while (std::getline(lines, line) && !relived) {
+        if (line.find("\"countdown\"") != std::string::npos) shortTimeOut = false;
+        if (shortTimeOut && line.find("\"clock\"") != std::string::npos) relived = true;
+        if (line.find("\"time_over\"") != std::string::npos) {
+            int score = std::stoi(line.substr(line.find("\"score\":") + 8));
+            int target = std::stoi(line.substr(line.find("\"target\":") + 9));
+            shortTimeOut = score < target;
+        }
+    }
+    EXPECT_TRUE(relived) << "no relive in the demo's game";
 }
 
 }  // namespace
