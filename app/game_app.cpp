@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "app/outside_parties.hpp"
 #include "app/window_run.hpp"
@@ -17,6 +19,8 @@
 #include "engine/io/sqlite_prefs.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "game/autoplay/auto_player.hpp"
+#include "game/autoplay/input_script.hpp"
+#include "game/autoplay/script_player.hpp"
 #include "game/build_info.hpp"
 #include "game/config/table_check.hpp"
 #include "game/gameplay/game_events.hpp"
@@ -49,9 +53,58 @@ bool gameIsOver() {
     return g && g->gameStatus == GameStatus::Status_Over;
 }
 
+// A script's finger in a window: the script moves the pointer until it has played, the
+// window's closing and back key count throughout, and the player's mouse takes over
+// once the script is done.
+class ScriptThenWindow final : public eng::InputSource {
+public:
+    ScriptThenWindow(eng::InputSource& window, ScriptPlayer& script)
+        : window_(window), script_(script) {}
+    void poll(eng::InputFrame& frame) override {
+        if (script_.finished()) {
+            window_.poll(frame);
+            return;
+        }
+        windowFrame_.pointerDown = windowFrame_.pointerUp = windowFrame_.escapeUp = false;
+        window_.poll(windowFrame_);
+        script_.poll(frame);
+        frame.quit = frame.quit || windowFrame_.quit;
+        frame.escapeUp = frame.escapeUp || windowFrame_.escapeUp;
+    }
+
+private:
+    eng::InputSource& window_;
+    ScriptPlayer& script_;
+    eng::InputFrame windowFrame_;
+};
+
+// The steps of --input, or an exit code (2, after saying which line is wrong).
+std::optional<int> readInputScript(const std::string& source, std::vector<ScriptStep>& steps) {
+    ScriptError error;
+    bool ok = false;
+    if (source == "-") {
+        ok = parseInputScript(std::cin, steps, error);
+    } else {
+        std::ifstream in(source);
+        if (!in) {
+            std::cerr << "hooprush: cannot read the input script " << source << "\n";
+            return 2;
+        }
+        ok = parseInputScript(in, steps, error);
+    }
+    if (ok) return std::nullopt;
+    std::cerr << "hooprush: input script " << (source == "-" ? "(standard input)" : source) << ", "
+              << error.message << "\n";
+    return 2;
+}
+
 }  // namespace
 
 int runGame(const AppOptions& options) {
+    std::vector<ScriptStep> scriptSteps;
+    if (!options.inputScript.empty())
+        if (auto code = readInputScript(options.inputScript, scriptSteps)) return *code;
+
     fs::path dataDir = options.dataDir.empty() ? eng::defaultDataDir() : fs::path(options.dataDir);
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -74,6 +127,8 @@ int runGame(const AppOptions& options) {
     config.assetsDir = findAssets(options);
     config.seed = options.seed.value_or(clockSeed());
     config.platform = options.platform;
+    // Headless, --size is the emulated phone's screen.
+    if (!window && options.sizeGiven) config.screen = {options.windowWidth, options.windowHeight};
     eng::Engine engine(config);
     if (!engine.resources().checkAssetsDir()) return 2;
     // The game cannot run without its stage and ball tables.
@@ -126,6 +181,18 @@ int runGame(const AppOptions& options) {
         player.skill = options.skill;
         engine.dontDestroyOnLoad(autoObject);
     }
+    // A script's touches take the same path.
+    std::unique_ptr<ScriptPlayer> script;
+    std::unique_ptr<ScriptThenWindow> windowedInput;
+    if (!options.inputScript.empty()) {
+        script = std::make_unique<ScriptPlayer>(engine, std::move(scriptSteps));
+        if (window && options.screenshot.empty()) {
+            windowedInput = std::make_unique<ScriptThenWindow>(window->input(), *script);
+            engine.input().setSource(windowedInput.get());
+        } else {
+            engine.input().setSource(script.get());
+        }
+    }
     // The ad network and the native host; the loops honour their suspension.
     const bool playerWindow = window && options.screenshot.empty();
     std::unique_ptr<OutsideParties> parties =
@@ -150,6 +217,11 @@ int runGame(const AppOptions& options) {
     } else if (options.autoplay) {
         int limit = options.frames >= 0 ? options.frames : kAutoplayFrameLimit;
         parties->runHeadless(limit, limit, gameIsOver);
+    } else if (script && options.frames < 0) {
+        // Until the script has played, and one frame more for what its last step asked.
+        int after = 0;
+        parties->runHeadless(kAutoplayFrameLimit, kAutoplayFrameLimit,
+                             [&] { return script->finished() && ++after > 1; });
     } else {
         // With --host and no --frames: until the host's input ends.
         parties->runHeadless(options.frames, kDefaultHeadlessFrames);

@@ -117,6 +117,10 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
     cli.add_option("--host", out.hostInput,
                    "read the native host's messages from FILE, or - for standard input "
                    "(lines: <object> <message> <payload>; see docs/host.md)");
+    cli.add_option("--input", out.inputScript,
+                   "play the touches of a script from FILE, or - for standard input (lines: "
+                   "wait S, tap X Y, swipe X1 Y1 X2 Y2 S, tap-object NAME, swipe-ball N DX DY S, "
+                   "key back; see the README)");
 
     CLI::App* prefs = cli.add_subcommand(
         "prefs", "show or change the saved progress: prefs list | get KEY | set KEY VALUE | reset");
@@ -142,7 +146,18 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
         return 2;
     }
     if (seedOpt->count()) out.seed = parseSeed(seed);
-    if (!size.empty()) parseWindowSize(size, out.windowWidth, out.windowHeight);
+    if (!size.empty()) {
+        parseWindowSize(size, out.windowWidth, out.windowHeight);
+        out.sizeGiven = true;
+    }
+    if (!out.inputScript.empty() && out.autoplay) {
+        es << "hooprush: --input and --autoplay both move the finger; give one of them\n";
+        return 2;
+    }
+    if (out.inputScript == "-" && out.hostInput == "-") {
+        es << "hooprush: --input - and --host - cannot both read standard input\n";
+        return 2;
+    }
     out.vsync = !noVsync;
     eng::parsePlatform(platform, out.platform);
     out.prefsCommand = prefs->parsed();

@@ -29,7 +29,9 @@ struct AppOptions {
     std::string screenshot;  // a PNG of the last of --frames frames, then quit
     // The ad network: the sandbox's option string (docs/host.md) or "off".
     std::string ads = "fill=1,latency=1.5,video=5";
-    std::string hostInput;  // --host FILE|-: the native host's message lines; empty: none
+    std::string hostInput;    // --host FILE|-: the native host's message lines; empty: none
+    std::string inputScript;  // --input FILE|-: scripted touches (game/autoplay/input_script.hpp)
+    bool sizeGiven = false;   // --size was given (headless: the emulated screen)
     // `hooprush prefs ...`
     bool prefsCommand = false;
     std::vector<std::string> prefsArgs;

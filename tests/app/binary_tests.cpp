@@ -171,6 +171,82 @@ TEST_F(Binary, ASwitchStoredAsTextStaysOff) {
     EXPECT_EQ(rows, "Audio=off\nMusic=no\n") << "nothing wrote a default over them";
 }
 
+// The scenes named by the `scene` events of a run, in order.
+std::vector<std::string> scenesOf(const std::string& output) {
+    std::vector<std::string> out;
+    const std::string key = "\"event\":\"scene\"";
+    for (size_t at = output.find(key); at != std::string::npos; at = output.find(key, at + 1)) {
+        size_t name = output.find("\"name\":\"", at) + 8;
+        out.push_back(output.substr(name, output.find('"', name) - name));
+    }
+    return out;
+}
+
+// A player's whole trip, replayed from a script through the real pointer path: start,
+// play, a throw, pause, menu, the store, back.
+TEST_F(Binary, AScriptPlaysTheWholeAppThroughItsScenes) {
+    const auto script = dir / "trip.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs(
+            "# start, play, throw, pause, menu, balls, back\n"
+            "wait 1\n"
+            "tap-object PlayButton\n"
+            "wait 3.5\n"
+            "swipe-ball 3 0 -0.3 0.15\n"
+            "wait 2\n"
+            "tap-object PauseButton\n"
+            "wait 0.5\n"
+            "tap-object PauseMenu\n"
+            "wait 1\n"
+            "tap-object BallsButton\n"
+            "wait 1\n"
+            "key back\n"
+            "wait 0.5\n",
+            f);
+        std::fclose(f);
+    }
+    Outcome run = runGame(data() + " --headless --size 270x480 --seed 1 --ads off --events - " +
+                          "--input " + script.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("skipped"), std::string::npos) << run.output;
+    std::vector<std::string> scenes = scenesOf(run.output);
+    const std::vector<std::string> start{"Startup", "StartScene", "GameScene", "StartScene"};
+    ASSERT_GE(scenes.size(), start.size()) << run.output;
+    EXPECT_EQ(std::vector<std::string>(scenes.begin(), scenes.begin() + 4), start) << run.output;
+    const auto game = run.output.find("\"name\":\"GameScene\"");
+    const auto thrown = run.output.find("\"event\":\"throw\"");
+    ASSERT_NE(thrown, std::string::npos) << "the swipe threw no ball:\n" << run.output;
+    EXPECT_LT(game, thrown);
+    // The store where the build has one, and back; without it the back key in the menu
+    // sends the app to the background and the menu's bridge reloads it.
+    const bool store =
+        runGame("--headless --scene NoSuchScene").output.find("BallScene") != std::string::npos;
+    const std::vector<std::string> rest = store
+                                              ? std::vector<std::string>{"BallScene", "StartScene"}
+                                              : std::vector<std::string>{"StartScene"};
+    EXPECT_EQ(std::vector<std::string>(scenes.begin() + 4, scenes.end()), rest) << run.output;
+}
+
+TEST_F(Binary, ABadScriptLineOrTwoFingersExitTwo) {
+    const auto script = dir / "bad.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs("wait 1\n# fine so far\ntap 0.5 1.5\n", f);
+        std::fclose(f);
+    }
+    Outcome bad = runGame(data() + " --headless --input " + script.string());
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.output.find("line 3: tap needs X and Y"), std::string::npos) << bad.output;
+    Outcome both = runGame(data() + " --headless --autoplay --input " + script.string());
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.output.find("--input and --autoplay"), std::string::npos) << both.output;
+    Outcome missing = runGame(data() + " --headless --input " + (dir / "none.txt").string());
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.output.find("cannot read the input script"), std::string::npos)
+        << missing.output;
+}
+
 }  // namespace
 
 namespace {

@@ -126,7 +126,11 @@ public:
 protected:
     bool storeValue(std::string_view, int) override { return false; }
     bool storeClear() override { return false; }
-    bool storeBegin() override { return false; }
+    bool storeBegin() override {
+        writeFailed(eng::PrefProblem::DiskFull, "no space left on device");
+        return false;
+    }
+
     bool storeCommit() override { return false; }
     void storeRollback() override {}
 };
