@@ -157,7 +157,7 @@ int runGame(const AppOptions& options) {
             }
         }
         events = std::make_unique<GameEventLog>(options.eventsFile == "-" ? std::cout : eventsFile);
-        events->install();
+        events->install(&engine);
         events->onFailure = [&engine, &options] {
             eng::log::errorf("cannot write the events file %s (%s); stopping",
                              options.eventsFile.c_str(), std::strerror(errno));
