@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <emscripten.h>
+#include <nlohmann/json.hpp>
 
 #include "app/options.hpp"
 #include "app/outside_parties.hpp"
@@ -23,10 +24,12 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/sqlite_prefs.hpp"
+#include "engine/io/web_image.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/platform/web/browser_page.hpp"
 #include "engine/platform/web/browser_window.hpp"
 #include "engine/platform/web/file_watch.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "game/build_info.hpp"
 #include "game/config/table_check.hpp"
@@ -158,6 +161,37 @@ extern "C" EMSCRIPTEN_KEEPALIVE int hr_web_send(const char* object, const char* 
     return 1;
 }
 
+// Where the active objects with `tag` are on the page: a JSON array of [x, y] in CSS
+// pixels from the canvas's top-left corner (objects behind the camera left out). The
+// browser tests aim their touches and pixel checks with it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hr_web_where(const char* tag) {
+    static std::string out;
+    out = "[]";
+    if (!g_game || !tag) return out.c_str();
+    eng::Engine& engine = *g_game->engine;
+    eng::Camera* camera = eng::Camera::main(engine);
+    if (!camera) return out.c_str();
+    std::vector<eng::Object*> found;
+    engine.findAllWithTag(tag, found);
+    const eng::web::CanvasMapping& map = g_game->window->mapping();
+    const float sx = map.cssWidth / static_cast<float>(map.drawable.width);
+    const float sy = map.cssHeight / static_cast<float>(map.drawable.height);
+    nlohmann::json points = nlohmann::json::array();
+    for (eng::Object* o : found) {
+        const eng::Vec3 p = camera->worldToScreenPoint(o->transform().position());
+        if (p.z <= 0) continue;
+        points.push_back({p.x * sx, (static_cast<float>(map.drawable.height) - p.y) * sy});
+    }
+    out = points.dump();
+    return out.c_str();
+}
+
+// One saved value as the game sees it (the browser tests check what survives a reload).
+extern "C" EMSCRIPTEN_KEEPALIVE int hr_web_pref(const char* key) {
+    if (!g_game || !key) return 0;
+    return g_game->engine->prefs().getInt(key);
+}
+
 int main(int argc, char** argv) {
     AppOptions options;
     if (!readOptions(argc, argv, options)) return 2;
@@ -192,6 +226,8 @@ int main(int argc, char** argv) {
         eng::web::showUnsupported(game->renderer->error());
         return 3;
     }
+    // Friends' pictures, through the page's fetch.
+    engine.addSystem<eng::WebImageDownloads>();
     registerScenes(engine);
 
     game->events = std::make_unique<GameEventLog>(std::cout);
@@ -207,7 +243,7 @@ int main(int argc, char** argv) {
     eng::log::infof("%s %s in the browser: seed %llu, saved progress in %s", gameTitle(),
                     gameVersion(), static_cast<unsigned long long>(config.seed),
                     engine.prefs().location().c_str());
-    engine.loadSceneNow(first);
+    startInScene(engine, first);
 
     // The page lives on after main() returns; the game with it.
     g_game = game.release();
