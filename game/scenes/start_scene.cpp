@@ -10,6 +10,7 @@
 #include "game/menus/coin_counter.hpp"
 #include "game/menus/social_dialogs.hpp"
 #include "game/menus/start_ui_controller.hpp"
+#include "game/scenes/facebook_rank_panel.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "game/scenes/ui_parts.hpp"
 
@@ -194,6 +195,9 @@ void buildStartScene(eng::Engine& e) {
     menu.facebookLayer = &buildSocialDialog<FacebookDialog>(
         canvas, names::kFacebookDialog, "FACEBOOK",
         {names::kFacebookLike, names::kFacebookShare, names::kFacebookRank, names::kFacebookClose});
+    // The friends' leaderboard opens over the Facebook dialog.
+    menu.facebookLayer->getComponent<FacebookDialog>()->facebookRankingLayer =
+        &buildFacebookRankPanel(canvas);
 }
 
 }  // namespace hoop
