@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.hpp"
 #include "game/config/pref_keys.hpp"
+#include "game/gameplay/game_events.hpp"
 
 namespace hoop {
 
@@ -29,6 +30,10 @@ PurchaseResult purchaseBall(TalGameConfig& config, const BallConfig& ball) {
     });
     // A write that has to wait (PrefWrite::Pending) is a purchase all the same: it holds for
     // this run and is retried, and the preference store says why it waits.
+    if (verdict == PurchaseResult::Bought)
+        emitGameEvent(
+            config.engine(), "purchase",
+            {{"ball", ball.id}, {"price", price > 0 ? price : 0}, {"coins", config.GetCoin()}});
     return verdict;
 }
 
