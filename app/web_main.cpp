@@ -60,7 +60,7 @@ struct WebGame {
 
 WebGame* g_game = nullptr;
 
-void frame() {
+void runFrame() {
     WebGame& g = *g_game;
     eng::Engine& engine = *g.engine;
     g.window->followCanvas(engine);
@@ -79,6 +79,15 @@ void frame() {
     if (!g.drawn) {
         g.drawn = true;
         eng::web::firstFrameDrawn();
+    }
+}
+
+// A frame that throws is said in the log (the page shows log errors) and the page goes on.
+void frame() {
+    try {
+        runFrame();
+    } catch (const std::exception& e) {
+        eng::log::errorf("a frame failed: %s", e.what());
     }
 }
 
@@ -192,7 +201,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int hr_web_pref(const char* key) {
     return g_game->engine->prefs().getInt(key);
 }
 
-int main(int argc, char** argv) {
+int start(int argc, char** argv) {
     AppOptions options;
     if (!readOptions(argc, argv, options)) return 2;
 
@@ -249,4 +258,14 @@ int main(int argc, char** argv) {
     g_game = game.release();
     emscripten_set_main_loop(frame, 0, 0);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return start(argc, argv);
+    } catch (const std::exception& e) {
+        eng::log::errorf("cannot start: %s", e.what());
+        eng::web::showUnsupported(std::string("the game could not start: ") + e.what());
+        return 1;
+    }
 }
