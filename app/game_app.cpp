@@ -17,6 +17,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/sqlite_prefs.hpp"
+#include "engine/io/web_image.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "game/autoplay/auto_player.hpp"
 #include "game/autoplay/input_script.hpp"
@@ -142,6 +143,8 @@ int runGame(const AppOptions& options) {
     engine.addSystem<eng::PhysicsWorld>();
     const bool quiet = options.headless || !options.screenshot.empty();
     engine.addSystem<eng::AudioSystem>(quiet ? eng::AudioMode::Null : eng::AudioMode::Device);
+    // Friends' pictures for the leaderboard (workers start with the first download).
+    engine.addSystem<eng::WebImageDownloads>();
     if (window && !attachWindow(engine, *window, options)) return kExitNoDisplay;
     registerScenes(engine);
 
@@ -157,7 +160,7 @@ int runGame(const AppOptions& options) {
             }
         }
         events = std::make_unique<GameEventLog>(options.eventsFile == "-" ? std::cout : eventsFile);
-        events->install();
+        events->install(&engine);
         events->onFailure = [&engine, &options] {
             eng::log::errorf("cannot write the events file %s (%s); stopping",
                              options.eventsFile.c_str(), std::strerror(errno));

@@ -1,6 +1,7 @@
 // hooprush: the game's entry point.
 #include <iostream>
 
+#include "app/art_command.hpp"
 #include "app/game_app.hpp"
 #include "app/options.hpp"
 #include "app/prefs_command.hpp"
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
                                                                : eng::openPrefStoreToRead(dir);
         return hr::runPrefsCommand(*store, options.prefsArgs, std::cout, std::cerr);
     }
+    if (options.artCommand) return hoop::app::runArtCommand(options.artDir, std::cout, std::cerr);
     return hoop::app::runGame(options);
 }

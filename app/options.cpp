@@ -128,6 +128,11 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
     prefs->allow_extras(false);
     // The game's own options may follow the subcommand too: `prefs set Coin 5 --data-dir D`.
     prefs->fallthrough();
+    CLI::App* art = cli.add_subcommand(
+        "art",
+        "write every picture the game paints (balls, floors, backdrops, the interface) "
+        "into DIR as PNG files");
+    art->add_option("dir", out.artDir, "the folder to write into (made when missing)")->required();
 
     try {
         cli.parse(argc, argv);
@@ -161,6 +166,7 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
     out.vsync = !noVsync;
     eng::parsePlatform(platform, out.platform);
     out.prefsCommand = prefs->parsed();
+    out.artCommand = art->parsed();
     return -1;
 }
 

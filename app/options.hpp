@@ -35,6 +35,9 @@ struct AppOptions {
     // `hooprush prefs ...`
     bool prefsCommand = false;
     std::vector<std::string> prefsArgs;
+    // `hooprush art DIR`
+    bool artCommand = false;
+    std::string artDir;
 };
 
 // The exit code of a windowed run that found no display (scripts/play then plays the

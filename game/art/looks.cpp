@@ -9,6 +9,7 @@
 #include "game/art/court_looks.hpp"
 #include "game/art/floor_textures.hpp"
 #include "game/art/paint_cache.hpp"
+#include "game/art/store_picture.hpp"
 
 namespace hoop::art {
 
@@ -66,10 +67,10 @@ void registerLooks(eng::Resources& res) {
         std::string materialPath = join(kBallMaterialPrefix, look.name);
         res.addLazy(materialPath, [l] { return makeBallMaterial(*l); });
         res.addLazy(join(kBallPicturePrefix, look.name),
-                    [store, materialPath]() -> std::shared_ptr<eng::Resource> {
+                    [store, materialPath, l]() -> std::shared_ptr<eng::Resource> {
                         auto material = store->findShared<eng::Material>(materialPath);
                         if (!material) return nullptr;
-                        return makeBallIconSprite(*material);
+                        return storePictureSprite(*material, *l);
                     });
     }
 

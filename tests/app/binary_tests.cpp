@@ -315,3 +315,83 @@ TEST_F(Binary, TheSameSeedPlaysTheSameGameWithAdvertsOnABusyMachine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a session there is no XDG_RUNTIME_DIR, and the display libraries used to print
+// "XDG_RUNTIME_DIR is invalid or not set" at the player on the way to the no-display advice.
+TEST_F(Binary, NoSessionRuntimeFolderMeansNoComplaintAboutIt) {
+    const std::string cmd = std::string("env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY ") +
+                            HOOPRUSH_BINARY + " --frames 5 " + data() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 4096> buf{};
+    std::string out;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    const int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 3) << out;  // no display: the advice, exit code 3
+    EXPECT_NE(out.find("no window"), std::string::npos) << out;
+    EXPECT_EQ(out.find("XDG_RUNTIME_DIR"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Mended: with no display, scripts/play's demo played into the player's own data folder,
+// and the autoplayer's coins and best score landed in the player's saved progress.
+TEST_F(Binary, ThePlayScriptsHeadlessDemoLeavesTheSavedProgressAlone) {
+    const std::filesystem::path home = dir / "home";
+    std::filesystem::create_directories(home);
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.string() +
+                            "' XDG_DATA_HOME='" + (home / "data").string() + "' HOOPRUSH_BINARY='" +
+                            HOOPRUSH_BINARY + "' " + HR_SOURCE_DIR +
+                            "/scripts/play --frames 900 --seed 2 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 4096> buf{};
+    std::string out;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    const int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("headless instead"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"event\":\"countdown\""), std::string::npos) << "the demo played\n" << out;
+    EXPECT_FALSE(std::filesystem::exists(home / "data" / "hoop-rush" / "prefs.sqlite3"))
+        << "the demo wrote into the player's data folder";
+}
+
+}  // namespace
+
+namespace {
+
+// `hooprush art DIR` writes every painted picture as a real PNG; a folder it cannot make
+// is an error, and DIR is required.
+TEST_F(Binary, ArtWritesEveryPaintedPicture) {
+    const std::filesystem::path out = dir / "art";
+    Outcome art = runGame("art " + out.string());
+    ASSERT_EQ(art.exitCode, 0) << art.output;
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        char signature[8] = {};
+        in.read(signature, 8);
+        EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1a\n") << entry.path();
+        ++pictures;
+    }
+    for (const char* name : {"ball_classic.png", "ball_ruby.png", "floor-planks.png",
+                             "interface-atlas.png", "net.png"})
+        EXPECT_TRUE(std::filesystem::exists(out / name)) << name;
+    EXPECT_NE(art.output.find(std::to_string(pictures) + " pictures"), std::string::npos)
+        << art.output;
+
+    Outcome blocked = runGame("art /dev/null/art");
+    EXPECT_EQ(blocked.exitCode, 1) << blocked.output;
+    EXPECT_NE(blocked.output.find("cannot make the folder"), std::string::npos) << blocked.output;
+    EXPECT_EQ(runGame("art").exitCode, 2);
+}
+
+}  // namespace

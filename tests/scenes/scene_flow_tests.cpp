@@ -59,7 +59,7 @@ protected:
         engine.addSystem<eng::AudioSystem>(eng::AudioMode::Null);
         engine.setHost(std::make_unique<RecordingHost>(host));
         hoop::registerScenes(engine);
-        log.install();
+        log.install(&engine);
     }
 
     void start(const char* scene) { ASSERT_TRUE(hoop::startInScene(engine, scene)); }
@@ -207,6 +207,22 @@ TEST_F(SceneFlow, WithMusicOffTheMenuStartsSilent) {
     engine.prefs().setInt("Music", 0);
     toMenu();
     EXPECT_FALSE(hoop::TalBmgController::s_Instance->audioSource->isPlaying());
+}
+
+TEST_F(SceneFlow, AdvertsAndRelivesComeOutInTheEventLog) {
+    toMenu();
+    ads.net->advance(ads.net->config().latencySeconds);
+    step();
+    const std::string menu = events.str();
+    EXPECT_NE(menu.find("\"event\":\"ad\",\"frame\""), std::string::npos) << menu;
+    EXPECT_NE(menu.find("\"kind\":\"video\",\"what\":\"loaded\""), std::string::npos) << menu;
+    EXPECT_NE(menu.find("\"kind\":\"banner\",\"what\":\"loaded\""), std::string::npos) << menu;
+    tap(names::kPlayButton);
+    toPlay();
+    game().Relive(20);
+    EXPECT_NE(events.str().find("\"event\":\"relive\""), std::string::npos);
+    EXPECT_NE(events.str().find("\"seconds\":20,\"relives\":1}"), std::string::npos)
+        << events.str();
 }
 
 // ---------------------------------------------------------------- the back key
