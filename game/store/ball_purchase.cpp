@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "game/gameplay/game_events.hpp"
 
 namespace hoop {
 
@@ -18,6 +19,10 @@ PurchaseResult purchaseBall(TalGameConfig& config, const BallConfig& ball) {
                          ball.id);
         return PurchaseResult::StoreFailed;
     }
+    emitGameEvent(config.engine(), "purchase",
+                  {{"ball", ball.id},
+                   {"price", ball.price > 0 ? ball.price : 0},
+                   {"coins", config.GetCoin()}});
     return PurchaseResult::Bought;
 }
 
