@@ -26,6 +26,7 @@
 #include "game/config/table_check.hpp"
 #include "game/gameplay/game_events.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
+#include "game/scenes/paint_ahead.hpp"
 #include "game/scenes/scene_list.hpp"
 
 namespace hoop::app {
@@ -213,6 +214,8 @@ int runGame(const AppOptions& options) {
                     eng::platformName(config.platform), engine.prefs().location().c_str());
     // Any scene starts with the long-lived services the start-up scene would have made.
     startInScene(engine, first);
+    // A run that draws has its first pictures painted on workers meanwhile.
+    if (window) paintAheadForDisplay();
 
     if (!options.screenshot.empty()) return writeScreenshot(engine, *window, options);
     if (window) {
