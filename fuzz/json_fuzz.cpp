@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/io/json.hpp"
 #include "tests/support/json_reference.hpp"
@@ -31,7 +33,9 @@ void walk(const Tree* v) {
     check((count > 0) == (json::firstChild(v) != nullptr) || !v->is_structured());
     if (v->is_object()) {
         // Lookup by name finds the last member of that name.
-        const auto& members = v->get_ref<const Tree::object_t&>();
+        // ordered_map's operator[] takes a name; its vector base is read by position.
+        const auto& members = static_cast<const std::vector<std::pair<const std::string, Tree>>&>(
+            v->get_ref<const Tree::object_t&>());
         for (size_t index = 0; index < members.size(); ++index) {
             bool last = true;
             for (size_t later = index + 1; later < members.size(); ++later)

@@ -47,6 +47,10 @@ SoundBank::~SoundBank() {
 }
 
 void SoundBank::prepareMusicInBackground() {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: each track is made when it first plays.
+    return;
+#endif
     if (musicMaker_.joinable()) return;
     // The clips are shared with the worker; each makes its samples once, under its own
     // once-flag, whichever thread gets there first.

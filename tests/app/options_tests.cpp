@@ -76,6 +76,9 @@ TEST(CommandLine, BadArgumentsExitTwoWithAMessage) {
         {"--skill", "1.01"},
         {"--msaa", "3"},
         {"--msaa", "16x"},
+        {"--controls", "tap"},
+        {"--controls", "Hold"},
+        {"--controls"},
     };
     for (const auto& args : bad) {
         Parsed p = parse(args);
@@ -93,6 +96,13 @@ TEST(CommandLine, MultisamplingIsChosenByTheRendererUnlessForced) {
         EXPECT_EQ(p.options.msaa, samples) << given;
     }
     EXPECT_EQ(parse({}).options.msaa, -1);
+}
+
+TEST(CommandLine, ControlsAreHoldOrSwipeAndUnsetByDefault) {
+    EXPECT_EQ(parse({"--controls", "hold"}).options.controls, "hold");
+    EXPECT_EQ(parse({"--controls", "swipe"}).options.controls, "swipe");
+    EXPECT_EQ(parse({}).options.controls, "");
+    EXPECT_NE(parse({"--help"}).out.find("--controls"), std::string::npos);
 }
 
 TEST(CommandLine, PrefsSubcommandTakesItsWords) {

@@ -4,8 +4,12 @@
 #include <cctype>
 #include <cmath>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#else
+#include <SDL.h>
+#endif
 
 #include "engine/core/log.hpp"
 #include "engine/render/camera.hpp"
@@ -22,6 +26,14 @@
 
 namespace eng {
 namespace {
+
+bool contextIsCurrent() {
+#ifdef __EMSCRIPTEN__
+    return emscripten_webgl_get_current_context() != 0;
+#else
+    return SDL_GL_GetCurrentContext() != nullptr;
+#endif
+}
 
 constexpr int kCollectEveryFrames = 300;
 
@@ -150,7 +162,7 @@ bool isSoftwareRenderer(std::string_view glRenderer) {
 
 GlRenderer::GlRenderer(Engine& engine, GlRendererOptions options)
     : System(engine), options_(std::move(options)), impl_(std::make_unique<Impl>(options_)) {
-    if (!SDL_GL_GetCurrentContext()) {
+    if (!contextIsCurrent()) {
         error_ =
             "no OpenGL context is current: open the window (GameWindow or GlContext) before adding "
             "the renderer";
@@ -204,7 +216,7 @@ GlRenderer::GlRenderer(Engine& engine, GlRendererOptions options)
 GlRenderer::~GlRenderer() {
     // With the window already gone there is nothing to delete (the context took every
     // object with it) and no GL call may be made.
-    if (!SDL_GL_GetCurrentContext()) {
+    if (!contextIsCurrent()) {
         impl_->abandon();
         return;
     }
