@@ -15,22 +15,25 @@ inline constexpr float kBallBounciness = 0.5f;
 inline constexpr float kBallFriction = 0.6f;
 inline constexpr float kRollingFriction = 0.02f;  // ball and floor: a rolling ball settles
 inline constexpr float kBallDrag = 0.05f;
-inline constexpr float kBallAngularDrag = 1.0f;
+inline constexpr float kBallAngularDrag = 0.3f;
 // Enough to roll back down the ramp quickly (rolling at v needs v / radius), little
 // enough that the throw's backspin does not kick the ball off the rim like a drill.
 inline constexpr float kBallMaxSpin = 25.0f;
 
-// The floor: a ramp falling toward the player so every ball rolls back to the front wall.
-inline constexpr float kFrontWallZ = -0.5f;     // inner face of the front wall
-inline constexpr float kFloorFrontY = 1.75f;    // floor height at the front wall
-inline constexpr float kFloorSlopeDeg = 21.0f;  // rising toward the hoop
-inline constexpr float kCourtHalfWidth = 1.6f;  // inner faces of the side walls at +-this
-inline constexpr float kCourtBackZ = 5.6f;      // inner face of the back wall
+// The floor: a ramp falling toward the player so every ball rolls back to the front wall,
+// its two halves tilted toward the middle line (a shallow valley) so the balls gather in
+// the middle of the picture, where the thumb looks for them.
+inline constexpr float kFrontWallZ = -0.5f;      // inner face of the front wall
+inline constexpr float kFloorFrontY = 1.92f;     // floor height at the front wall, mid line
+inline constexpr float kFloorSlopeDeg = 14.0f;   // rising toward the hoop
+inline constexpr float kFloorValleyDeg = 7.0f;   // each half rising toward its side wall
+inline constexpr float kCourtHalfWidth = 0.85f;  // inner faces of the side walls at +-this
+inline constexpr float kCourtBackZ = 5.4f;       // inner face of the back wall
 inline constexpr float kCeilingY = 7.5f;
 
 // The basket (its object slides along x; everything else is its child).
-inline constexpr float kRingY = 5.0f;
-inline constexpr float kRingZ = 3.9f;
+inline constexpr float kRingY = 4.0f;
+inline constexpr float kRingZ = 3.88f;
 inline constexpr float kRingRadius = 0.38f;  // centre of the tube
 inline constexpr float kRingTube = 0.02f;
 inline constexpr float kBoardGap = 0.07f;  // ring's back edge to the board
@@ -43,16 +46,21 @@ inline constexpr float kNetBottomRadius = 0.27f;
 
 // The swipe control.
 inline constexpr float kPickHeight = 2.25f;  // where a held ball is placed (its default)
-inline constexpr float kSpeedZ = 3.6f;       // forward impulse of every throw
+inline constexpr float kSpeedZ = 3.0f;       // forward impulse of every throw
 
-// The camera, behind the front wall, looking at the hoop.
-inline constexpr eng::Vec3 kCameraPosition{0, 3.9f, -4.5f};
-inline constexpr float kCameraPitchDeg = 6.0f;  // looking down
-inline constexpr float kCameraFov = 56.0f;
+// The camera, just behind the front wall at the height of a held ball, looking up at the
+// hoop through a wide lens: near enough that a flick of a third of the screen is half the
+// swipe's range, wide enough that the whole arc of a basket stays under the HUD.
+inline constexpr eng::Vec3 kCameraPosition{0, 2.2f, -1.72f};
+inline constexpr float kCameraPitchDeg = -25.0f;  // looking up
+inline constexpr float kCameraFov = 78.0f;
 
-// Floor height under a point of the court.
+// Floor height under a point of the court's middle line, and off it.
 inline float floorY(float z) {
     return kFloorFrontY + (z - kFrontWallZ) * std::tan(kFloorSlopeDeg * eng::kDeg2Rad);
+}
+inline float floorY(float x, float z) {
+    return floorY(z) + std::fabs(x) * std::tan(kFloorValleyDeg * eng::kDeg2Rad);
 }
 
 }  // namespace hoop::court

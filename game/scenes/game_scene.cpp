@@ -52,18 +52,30 @@ Court buildCourt(Engine& e) {
     const float slope = kFloorSlopeDeg * eng::kDeg2Rad;
     const float length = kCourtBackZ - kFrontWallZ;
     const float thickness = 0.5f;
-    // The ramp: a thick box whose top face runs from the front wall up toward the back.
+    // The ramp's frame: its origin half a thickness under the middle of the surface, x
+    // across, z up the slope. It carries the ground's look; its two halves, each turned
+    // about the middle line to rise toward its side wall, carry the colliders.
     Vec3 surfaceMid{0, floorY(kFrontWallZ + length / 2), kFrontWallZ + length / 2};
     Vec3 down = Quat::euler(-kFloorSlopeDeg, 0, 0) * Vec3{0, -thickness / 2, 0};
     Object& floor = e.createObject("Floor");
     floor.setTag("floor");
     floor.transform().setLocalPosition(surfaceMid + down);
     floor.transform().setLocalRotation(Quat::euler(-slope * eng::kRad2Deg, 0, 0));
-    auto& fc = floor.addComponent<eng::BoxCollider>(
-        Vec3{2 * kCourtHalfWidth + 0.4f, thickness, length / std::cos(slope) + 0.4f});
-    fc.setMaterial({0.3f, 0.7f, kRollingFriction});
     floor.addComponent<eng::MeshRenderer>();  // the ground's two materials follow the ball in use
     court.floor = &floor;
+    const float halfSpan = kCourtHalfWidth + 0.4f;
+    const float halfLength = (length / std::cos(slope) + 0.4f) / 2;
+    for (float side : {-1.0f, 1.0f}) {
+        Object& half = e.createObject(side < 0 ? "FloorLeft" : "FloorRight", &floor);
+        half.setTag("floor");
+        Quat tilt = Quat::euler(0, 0, side * kFloorValleyDeg);
+        half.transform().setLocalRotation(tilt);
+        // The inner top edge lies on the middle line of the ramp's surface.
+        half.transform().setLocalPosition(Vec3{0, thickness / 2, 0} +
+                                          tilt * Vec3{side * halfSpan / 2, -thickness / 2, 0});
+        auto& c = half.addComponent<eng::BoxCollider>(Vec3{halfSpan, thickness, 2 * halfLength});
+        c.setMaterial({0.3f, 0.7f, kRollingFriction});
+    }
 
     const float wallHeight = kCeilingY - kFloorFrontY + 1;
     const float wallMidY = kFloorFrontY + wallHeight / 2 - 0.5f;
@@ -80,7 +92,7 @@ Court buildCourt(Engine& e) {
     wall("wall_front", {0, wallMidY, kFrontWallZ}, {2 * kCourtHalfWidth + 2 * t, wallHeight, t},
          {0, 0, -1})
         .getComponent<eng::BoxCollider>()
-        ->setMaterial({0.0f, 0.8f});  // padded: balls stop there
+        ->setMaterial({0.0f, 0.1f});  // padded: balls stop there, and slide along it
     wall("wall_left", {-kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t},
          {-1, 0, 0});
     wall("wall_right", {kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t},
