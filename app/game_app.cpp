@@ -16,9 +16,9 @@
 #include "engine/core/log.hpp"
 #include "engine/io/sqlite_prefs.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "game/autoplay/auto_player.hpp"
 #include "game/build_info.hpp"
 #include "game/config/table_check.hpp"
-#include "game/gameplay/auto_player.hpp"
 #include "game/gameplay/game_events.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
 #include "game/scenes/scene_list.hpp"
@@ -141,7 +141,8 @@ int runGame(const AppOptions& options) {
     eng::log::infof("%s %s: seed %llu, platform %s, saved progress in %s", gameTitle(),
                     gameVersion(), static_cast<unsigned long long>(config.seed),
                     eng::platformName(config.platform), engine.prefs().location().c_str());
-    engine.loadSceneNow(first);
+    // Any scene starts with the long-lived services the start-up scene would have made.
+    startInScene(engine, first);
 
     if (!options.screenshot.empty()) return writeScreenshot(engine, *window, options);
     if (window) {

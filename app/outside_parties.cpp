@@ -74,7 +74,13 @@ std::unique_ptr<OutsideParties> OutsideParties::start(const AppOptions& options,
                     "autoclose=1");
             config.autoClose = true;
         }
-        parties->network_ = std::make_shared<ads::SandboxAdNetwork>(config);
+        // Headless, the network runs on the game's clock: the loop moves it on by each
+        // frame's time, so its latency, video and close delays are game seconds and its
+        // events arrive at the same frames on any machine under any load. The window
+        // keeps real time, as a player's phone does.
+        parties->gameClock_ = !windowed;
+        parties->network_ = std::make_shared<ads::SandboxAdNetwork>(
+            config, windowed ? ads::ClockMode::Real : ads::ClockMode::Manual);
         ads::installClient(parties->network_);
         eng::log::infof("ads: the sandbox network (%s)", ads::describe(config).c_str());
     } else {
@@ -123,7 +129,17 @@ bool OutsideParties::gameSuspended() {
 }
 
 void OutsideParties::waitWhileSuspended() {
+    // On the game's clock the ad's own time is moved on instead, one frame's worth at a
+    // time, as if the frames went on under it.
+    if (gameClock_) {
+        network_->advance(kSuspendedStepSeconds);
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+void OutsideParties::advanceGameClock() {
+    if (gameClock_) network_->advance(engine_.time().unscaledDeltaTime());
 }
 
 void OutsideParties::paintSuspended(eng::Painter2D& painter) const {
@@ -154,6 +170,7 @@ int OutsideParties::runHeadless(int frameLimit, int fallbackFrames,
         // Everything the host sent is posted once it has ended; one more frame hands it over.
         const bool lastFrame = untilHostEnds && hostInputEnded();
         engine_.frame();
+        advanceGameClock();  // what falls due is queued for the next frame
         ++frames;
         if (lastFrame || (stop && stop())) break;
     }

@@ -18,7 +18,10 @@
 //
 // runHeadless() is that loop for headless runs. Headless runs always use the sandbox's
 // autoclose=1 (nobody could press a close control), so a shown ad ends by itself after
-// its `close` (interstitial) or `video` seconds of real time.
+// its `close` (interstitial) or `video` seconds. Headless, the sandbox also runs on the
+// game's clock: each frame's (unscaled) time moves it on after the frame, and while an ad
+// is up each wait moves it on by one frame's worth, so a seed and the options decide
+// every ad event's frame, whatever the machine and its load.
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -65,8 +68,12 @@ public:
     // True while a full-screen ad is up. When it ends, a real clock is replaced by a fresh
     // one so the time spent under the ad is not fed to the game.
     bool gameSuspended();
-    // Headless: what to do instead of a frame while suspended (a short sleep).
+    // Headless: what to do instead of a frame while suspended (the game clock's sandbox
+    // moves on by one frame's worth; a real-time one gets a short sleep).
     void waitWhileSuspended();
+    // After a frame: a game-clock sandbox moves on by the frame's unscaled time and raises
+    // what fell due (queued for the next frame). Nothing for a real-time one.
+    void advanceGameClock();
     // Windowed, while suspended: the ad over the last picture, and the player's press.
     void paintSuspended(eng::Painter2D& painter) const;
     bool pressWhileSuspended(eng::Vec2 screen, eng::ScreenSize size);
@@ -92,6 +99,8 @@ private:
     std::unique_ptr<host::ads::EventQueueScope> events_;
     std::unique_ptr<host::desktop::HostInput> hostInput_;
     bool wasSuspended_ = false;
+    bool gameClock_ = false;  // the sandbox's clock is moved on by the loop (headless)
+    static constexpr double kSuspendedStepSeconds = 1.0 / 60.0;
 };
 
 }  // namespace hoop::app

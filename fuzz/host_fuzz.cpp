@@ -137,12 +137,13 @@ void deliverAll(Harness& h, std::string_view object, std::string_view message,
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Harness& h = harness();
     // Nesting far beyond the parser's limit, straight to the component and through a line:
-    // 100 000 levels make a line over the 64 KiB limit (dropped); 60 000 fit and are read.
+    // With a 64 KiB limit, 100 000 levels make a line too long (dropped); 60 000 fit and are
+    // read, and refused by the JSON reader's depth limit.
     const std::string deep(100000, '[');
     h.bridge->OnMessage("OnMessageFacebookGetScore", deep);
     HostLineHandler handler("init", [&h](std::string_view o, std::string_view m,
                                          std::string_view p) { deliverAll(h, o, m, p); });
-    LineReader reader;
+    LineReader reader(64 * 1024);
     reader.feed("Bridge OnMessageFacebookGetScore " + deep + "\n", handler);
     reader.feed("Bridge OnMessageFacebookGetScore " + deep.substr(0, 60000) + "\n", handler);
     reader.finish(handler);

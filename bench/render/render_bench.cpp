@@ -109,7 +109,7 @@ struct GameScene {
 
     std::unique_ptr<hoop::app::OutsideParties> parties;
 
-    // The app's start-up order: the start-up scene hands over to the game scene; the
+    // The game scene as `--scene GameScene` starts it, with the long-lived services; the
     // sandbox ad network shows its banner strip (a quick fill, so the run need not wait).
     void build() {
         engine.addSystem<PhysicsWorld>();
@@ -118,7 +118,7 @@ struct GameScene {
         hoop::app::AppOptions options;
         options.ads = "fill=1,latency=0.05,video=5,autoclose=1";
         parties = hoop::app::OutsideParties::start(options, engine, false, std::cerr);
-        engine.loadSceneNow(hoop::kStartupScene);
+        hoop::startInScene(engine, hoop::kGameScene);
         engine.runUntil(
             [] {
                 auto* g = hoop::TalGameController::data;

@@ -424,8 +424,12 @@ bool Engine::buildScene(std::string_view name) {
     for (auto& s : scenes_) {
         if (s.name != name) continue;
         activeScene_ = s.name;
-        BuildScope scope(*this);
-        s.builder(*this);
+        {
+            BuildScope scope(*this);
+            s.builder(*this);
+        }
+        for (auto& sys : systems_)
+            sys->sceneLoaded();
         return true;
     }
     return false;

@@ -46,6 +46,7 @@ public:
     virtual void lateFrame() {}              // after LateUpdate: draw, mix
     virtual void endFrame() {}               // after destruction and scene loads
     virtual void sceneUnloading() {}         // before a scene's objects are destroyed
+    virtual void sceneLoaded() {}            // after a scene's builder ran (every load)
 
 private:
     Engine& engine_;

@@ -14,9 +14,9 @@ namespace eng::detail {
 
 using PrefRows = std::vector<std::pair<std::string, int>>;
 
-// A row whose value is not a 32-bit integer, or whose key is not text, cannot have come
-// from setInt; it reads as absent rather than as some clamped or converted number, and
-// the whole load earns one warning instead of one per row.
+// A row whose value is not a 32-bit integer cannot have come from setInt: it reads as 0
+// (the key is present), as any value that does not convert does; a row whose key is not
+// text is skipped. The whole load earns one warning instead of one per row.
 class PrefRowReader {
 public:
     // Takes the current row of `statement`: the key in column keyColumn, the value next.

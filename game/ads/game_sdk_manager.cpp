@@ -59,11 +59,6 @@ void GameSDKManager::OnDestroy() {
 void GameSDKManager::Update() {
     eng::Engine& e = engine();
     if (e.platform() != eng::RuntimePlatform::Android || !e.input().escapeUp()) return;
-    if (!e.hasScene(kStartScene)) {
-        // Until the start menu exists the back key has nowhere to go.
-        eng::log::info("back key: this build has no start menu; staying in the game");
-        return;
-    }
     GoolgeAdmob::HideBanner();
     e.loadScene(kStartScene);
 }
@@ -298,6 +293,12 @@ void GameSDKManager::OnMessageFacebookGetUserInfo(std::string_view payload) {
         return;
     }
     const json::Tree* envelope = json::firstChild(&result.tree);
+    if (!envelope) {
+        // Without an envelope there is no id either, and an absent id would match the first
+        // friend without one: that friend's picture would be overwritten by nothing.
+        eng::log::warning("host: friend's picture: the payload has no envelope; nothing changed");
+        return;
+    }
     std::optional<std::string> id = textOf(json::member(envelope, "id"));
     std::optional<std::string> url =
         textOf(json::member(json::member(json::member(envelope, "picture"), "data"), "url"));

@@ -1,6 +1,7 @@
 #pragma once
 // What a player sees happen in a game, as one JSON object per line:
 //   {"event":"basket","frame":812,"time":13.52,"points":3,"score":9}
+//   {"event":"scene","frame":31,"time":0.517,"name":"StartScene"}
 // Written by `hooprush --events FILE|-`, read by tests and by whoever tunes the stages.
 // Nothing is formatted while no log is installed.
 #include <cstdint>
@@ -21,6 +22,13 @@ struct EventField {
     std::int64_t value;
 };
 
+// A text field (a scene's name, an advert's kind); written JSON-escaped, before the
+// number fields.
+struct EventText {
+    const char* key;
+    std::string_view value;
+};
+
 class GameEventLog {
 public:
     explicit GameEventLog(std::ostream& out) : out_(out) {}
@@ -34,6 +42,8 @@ public:
 
     void write(const eng::Engine& engine, std::string_view event,
                std::initializer_list<EventField> fields);
+    void write(const eng::Engine& engine, std::string_view event,
+               std::initializer_list<EventText> texts, std::initializer_list<EventField> fields);
     int count() const { return count_; }
     // A line that could not be written (a full disk, a closed pipe): the first failure is
     // kept, later lines are dropped, and `onFailure` (if set) runs once.
@@ -52,6 +62,13 @@ private:
 inline void emitGameEvent(const eng::Engine& engine, std::string_view event,
                           std::initializer_list<EventField> fields = {}) {
     if (GameEventLog* log = GameEventLog::installed()) log->write(engine, event, fields);
+}
+
+// The same with text fields first: {"event":"scene","frame":31,"time":0.517,"name":"StartScene"}
+inline void emitTextEvent(const eng::Engine& engine, std::string_view event,
+                          std::initializer_list<EventText> texts,
+                          std::initializer_list<EventField> fields = {}) {
+    if (GameEventLog* log = GameEventLog::installed()) log->write(engine, event, texts, fields);
 }
 
 }  // namespace hoop

@@ -169,11 +169,14 @@ void TalGameController::Relive(int time) {
     setActive(reliveLayer, false);
     timeLeft = time;
     RefreshTime();
-    StartRoutine(ProgressTimer(1));
+    // The allowance is settled before the clock starts: a relive of no seconds (a payload
+    // that reads as 0 or less) times out inside StartRoutine, and that time-out must
+    // already know whether this was the third relive.
     if (relieveCount == 3) {
         hasRelive = true;
         relieveCount = 0;
     }
+    StartRoutine(ProgressTimer(1));
 }
 
 void TalGameController::BallIn(int s) {

@@ -20,10 +20,14 @@ void TalPassLayer::OnEnable() {
     if (TalGameConfig::s_Instance) TalGameConfig::s_Instance->AddCoin(reward);
     game->SetRewardData(reward);
     emitGameEvent(engine(), "stage_cleared", {{"stage", game->currentStage}, {"reward", reward}});
-    if (bg) slideIn(*bg);
+    if (bg) slide_ = slideIn(*bg).id();
 }
 
 void TalPassLayer::OnDisable() {
+    // Continue tapped during the slide-in: the slide would carry the background on, and
+    // the next opening would start where it stopped.
+    engine().tweens().kill(slide_);
+    slide_ = 0;
     if (bg) bg->transform().setLocalPosition(kParkedPosition);
 }
 

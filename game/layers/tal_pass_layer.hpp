@@ -5,6 +5,7 @@
 // controller's LevelUp (bound to its continue button) closes it.
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 
@@ -22,6 +23,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    eng::TweenId slide_ = 0;
 };
 
 }  // namespace hoop

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
 #include "game/ads/goolge_admob.hpp"
 #include "game/config/tal_game_config.hpp"
 #include "game/sound/tal_bmg_controller.hpp"
@@ -39,11 +38,6 @@ void TalUIManager::ReplayBtnCallfun() {
 }
 
 void TalUIManager::MenuBtnCallfun() {
-    if (!engine().hasScene(kStartScene)) {
-        click();
-        eng::log::warning("menu button: this build has no start menu; staying here");
-        return;
-    }
     GoolgeAdmob::HideBanner();
     click();
     engine().loadScene(kStartScene);

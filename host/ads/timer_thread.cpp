@@ -79,6 +79,9 @@ void TimerThread::advance(double seconds) {
     std::unique_lock lock(mutex_);
     if (seconds > 0 && std::isfinite(seconds)) offset_ += seconds;
     const double target = nowLocked();
+    // The common case of a game-clock network: nothing falls due this frame, so the thread
+    // is not woken at all.
+    if (idleBy(target)) return;
     wake_.notify_one();
     idle_.wait(lock, [&] { return idleBy(target); });
 }

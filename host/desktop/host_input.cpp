@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -34,11 +35,13 @@ std::unique_ptr<HostInput> HostInput::open(std::string_view source, eng::Engine&
         });
 }
 
-HostInput::HostInput(int fd, std::string sourceName, eng::MainThreadQueue& queue, Deliver deliver)
+HostInput::HostInput(int fd, std::string sourceName, eng::MainThreadQueue& queue, Deliver deliver,
+                     Limits limits)
     : fd_(fd),
       source_(std::move(sourceName)),
       queue_(queue),
-      deliver_(std::make_shared<const Deliver>(std::move(deliver))) {
+      deliver_(std::make_shared<const Deliver>(std::move(deliver))),
+      limits_(limits) {
     if (::pipe2(wake_, O_CLOEXEC) != 0) {
         wake_[0] = wake_[1] = -1;  // no way to interrupt a blocked read: the thread polls
         eng::log::warningf("host input: no wake-up pipe (%s)", std::strerror(errno));
@@ -48,6 +51,11 @@ HostInput::HostInput(int fd, std::string sourceName, eng::MainThreadQueue& queue
 
 HostInput::~HostInput() {
     stopping_.store(true);
+    {
+        std::lock_guard lock(backlog_->mutex);
+        backlog_->stopping = true;
+    }
+    backlog_->room.notify_all();
     if (wake_[1] >= 0) {
         char byte = 1;
         [[maybe_unused]] ssize_t n = ::write(wake_[1], &byte, 1);
@@ -63,16 +71,55 @@ bool HostInput::waitFinished(std::chrono::milliseconds timeout) const {
     return finishedCv_.wait_for(lock, timeout, [&] { return finished(); });
 }
 
+std::size_t HostInput::messagesWaiting() const {
+    std::lock_guard lock(backlog_->mutex);
+    return backlog_->messages;
+}
+
+bool HostInput::waitingForRoom() const {
+    std::lock_guard lock(backlog_->mutex);
+    return backlog_->readerWaiting;
+}
+
+bool HostInput::reserve(std::size_t bytes) {
+    Backlog& b = *backlog_;
+    std::unique_lock lock(b.mutex);
+    auto roomFor = [&] {
+        return b.stopping || b.messages == 0 ||
+               (b.messages < limits_.maxWaitingMessages &&
+                b.bytes + bytes <= limits_.maxWaitingBytes);
+    };
+    if (!roomFor()) {
+        b.readerWaiting = true;
+        b.room.wait(lock, roomFor);
+        b.readerWaiting = false;
+    }
+    if (b.stopping) return false;
+    ++b.messages;
+    b.bytes += bytes;
+    return true;
+}
+
 void HostInput::run() {
     pthread_setname_np(pthread_self(), "hr-host-input");
     HostLineHandler handler(source_, [this](std::string_view object, std::string_view message,
                                             std::string_view payload) {
+        const std::size_t bytes = object.size() + message.size() + payload.size();
+        if (!reserve(bytes)) return;  // stopping: nobody will deliver it
         HostMessage m{std::string(object), std::string(message), std::string(payload)};
-        queue_.post([deliver = deliver_, m = std::move(m)] { (*deliver)(m); });
+        queue_.post([deliver = deliver_, backlog = backlog_, bytes, m = std::move(m)] {
+            {
+                std::lock_guard lock(backlog->mutex);
+                --backlog->messages;
+                backlog->bytes -= bytes;
+            }
+            backlog->room.notify_one();
+            (*deliver)(m);
+        });
         posted_.fetch_add(1);
     });
-    LineReader reader;
-    char buffer[16 * 1024];
+    LineReader reader(limits_.maxLineBytes);
+    std::vector<char> buffer(64 * 1024);
     while (!stopping_.load()) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         int ready = ::poll(fds, wake_[0] >= 0 ? 2 : 1, wake_[0] >= 0 ? -1 : 100);
@@ -84,7 +131,7 @@ void HostInput::run() {
         }
         if (fds[1].revents) break;  // stopping
         if (ready == 0) continue;
-        ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        ssize_t n = ::read(fd_, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
             eng::log::warningf("host input %s: %s; no more host messages", source_.c_str(),
@@ -95,7 +142,7 @@ void HostInput::run() {
             reader.finish(handler);
             break;
         }
-        reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)), handler);
+        reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), handler);
         dropped_.store(handler.dropped());
     }
     dropped_.store(handler.dropped());

@@ -4,8 +4,13 @@
 
 namespace host::desktop {
 
+namespace {
+constexpr std::size_t kInitialCapacity = 4096;
+constexpr std::size_t kKeepCapacity = 1024 * 1024;
+}  // namespace
+
 LineReader::LineReader(std::size_t maxLineBytes) : max_(maxLineBytes) {
-    pending_.reserve(max_ < 4096 ? max_ + 1 : 4096);
+    pending_.reserve(max_ < kInitialCapacity ? max_ + 1 : kInitialCapacity);
 }
 
 void LineReader::feed(std::string_view bytes, LineSink& sink) {
@@ -39,6 +44,11 @@ void LineReader::endLine(LineSink& sink) {
     }
     skipping_ = false;
     pending_.clear();
+    // A huge line leaves a huge buffer behind: hand it back rather than keep it for good.
+    if (pending_.capacity() > kKeepCapacity) {
+        pending_.shrink_to_fit();
+        pending_.reserve(kInitialCapacity);
+    }
 }
 
 void LineReader::finish(LineSink& sink) {

@@ -1,9 +1,13 @@
 #pragma once
 // Cuts a byte stream into lines, whatever the chunks it arrives in. A line ends at '\n';
 // one '\r' before it is dropped too ("\r\n" files). A line longer than the limit is not
-// kept: its first `maxLineBytes` are dropped at once and the rest is skipped up to the next
-// newline, so the reader never buffers more than the limit; it is reported once as too
-// long. At the end of the input an unterminated last line is still a line.
+// kept: what was buffered of it is dropped at once and the rest is skipped up to the next
+// newline, so the reader never buffers more than the limit (one line); it is reported once
+// as too long. At the end of the input an unterminated last line is still a line.
+//
+// The default limit, 16 MiB, takes a real friends' list (1,500 friends are about 82 KB of
+// JSON) with room to spare. The buffer grows with the lines it holds, from 4 KiB, and is
+// given back after a line of more than 1 MiB.
 //
 //   LineReader reader;
 //   reader.feed(chunk, sink);   // as often as bytes arrive
@@ -25,7 +29,7 @@ public:
 
 class LineReader {
 public:
-    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+    static constexpr std::size_t kMaxLineBytes = 16 * 1024 * 1024;
 
     explicit LineReader(std::size_t maxLineBytes = kMaxLineBytes);
 

@@ -1,8 +1,16 @@
 // The real binary, run headless as a player or a tester would.
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -76,6 +84,37 @@ TEST_F(Binary, UnknownSceneAndMissingAssetsExitTwo) {
     EXPECT_NE(assets.output.find("assets folder not found"), std::string::npos) << assets.output;
 }
 
+// The headless demo: through the start-up scene and the menu's play button into a whole
+// game, which ends.
+TEST_F(Binary, AutoplayGoesThroughTheMenuAndPlaysAWholeGame) {
+    Outcome run = runGame(data() + " --headless --autoplay --seed 3 --ads off --events -");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto at = [&](const char* line) { return run.output.find(line); };
+    const auto startup = at("\"event\":\"scene\",\"frame\":0,\"time\":0.000,\"name\":\"Startup\"");
+    const auto menu = at("\"name\":\"StartScene\"");
+    const auto game = at("\"name\":\"GameScene\"");
+    const auto over = at("\"event\":\"game_over\"");
+    ASSERT_NE(startup, std::string::npos) << run.output;
+    ASSERT_NE(menu, std::string::npos) << run.output;
+    ASSERT_NE(game, std::string::npos) << run.output;
+    ASSERT_NE(over, std::string::npos) << run.output;
+    EXPECT_LT(startup, menu);
+    EXPECT_LT(menu, game);
+    EXPECT_LT(game, over);
+}
+
+// A game started on its own reads the real stage table: stage 1's target, a real clock,
+// and it ends.
+TEST_F(Binary, AGameStartedWithSceneReadsTheTables) {
+    Outcome run =
+        runGame(data() + " --headless --scene GameScene --autoplay --seed 3 --ads off --events -");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("\"event\":\"countdown\""), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("\"target\":0"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no row for stage"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"event\":\"game_over\""), std::string::npos) << run.output;
+}
+
 }  // namespace
 
 namespace {
@@ -98,6 +137,105 @@ TEST_F(Binary, PrefsTakesTheDataFolderAfterItsWords) {
     Outcome get = runGame("prefs get Coin " + data());
     EXPECT_EQ(get.exitCode, 0) << get.output;
     EXPECT_NE(get.output.find('7'), std::string::npos) << get.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Mended: a stored switch that is not a number read as unset, so the first read wrote 1
+// over it and a switched-off sound came back on. It reads as 0 (off) and stays as it is.
+TEST_F(Binary, ASwitchStoredAsTextStaysOff) {
+    ASSERT_EQ(runGame(data() + " prefs set Coin 1").exitCode, 0);
+    const std::string db = (dir / "prefs.sqlite3").string();
+    const std::string sql = "sqlite3 '" + db +
+                            "' \"INSERT OR REPLACE INTO prefs VALUES ('Audio', 'off'),"
+                            " ('Music', 'no')\"";
+    ASSERT_EQ(std::system(sql.c_str()), 0);
+    Outcome game = runGame(data() + " --headless --frames 200 --seed 1 --ads off");
+    ASSERT_EQ(game.exitCode, 0) << game.output;
+    Outcome get = runGame(data() + " prefs get Audio");
+    EXPECT_NE(get.output.find('0'), std::string::npos) << get.output;
+    FILE* p = popen(("sqlite3 '" + db +
+                     "' \"SELECT key || '=' || value FROM prefs WHERE key "
+                     "IN ('Audio', 'Music') ORDER BY key\"")
+                        .c_str(),
+                    "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 256> buf{};
+    std::string rows;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        rows.append(buf.data(), n);
+    pclose(p);
+    EXPECT_EQ(rows, "Audio=off\nMusic=no\n") << "nothing wrote a default over them";
+}
+
+}  // namespace
+
+namespace {
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Busy loops on every core for as long as it lives: the game must not notice.
+class BusyMachine {
+public:
+    BusyMachine() {
+        const unsigned n = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                volatile std::uint64_t x = 0;
+                while (!stop_.load(std::memory_order_relaxed))
+                    x = x + 1;
+            });
+    }
+    ~BusyMachine() {
+        stop_ = true;
+        for (auto& t : threads_)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// The sandbox adverts run on the game's clock headless: with the default settings they
+// load before the first time-out (so the demo offers relives, and the autoplayer takes
+// them), and the same seed gives the same game, byte for byte, however busy the machine.
+TEST_F(Binary, TheSameSeedPlaysTheSameGameWithAdvertsOnABusyMachine) {
+    const auto events = [&](int run) { return dir / ("events" + std::to_string(run) + ".jsonl"); };
+    {
+        BusyMachine busy;
+        for (int run = 0; run < 2; ++run) {
+            Outcome game = runGame("--data-dir " + (dir / std::to_string(run)).string() +
+                                   " --headless --autoplay --seed 1 --frames 24000 --events " +
+                                   events(run).string());
+            ASSERT_EQ(game.exitCode, 0) << game.output;
+        }
+    }
+    const std::string first = readAll(events(0));
+    EXPECT_EQ(first, readAll(events(1)));
+    // A relive: a time-out short of the target, and the clock running again in the same
+    // stage (no countdown in between) until the next time-out.
+    std::istringstream lines(first);
+    std::string line;
+    bool shortTimeOut = false, relived = false;
+    while (std::getline(lines, line) && !relived) {
+        if (line.find("\"countdown\"") != std::string::npos) shortTimeOut = false;
+        if (shortTimeOut && line.find("\"clock\"") != std::string::npos) relived = true;
+        if (line.find("\"time_over\"") != std::string::npos) {
+            int score = std::stoi(line.substr(line.find("\"score\":") + 8));
+            int target = std::stoi(line.substr(line.find("\"target\":") + 9));
+            shortTimeOut = score < target;
+        }
+    }
+    EXPECT_TRUE(relived) << "no relive in the demo's game";
 }
 
 }  // namespace

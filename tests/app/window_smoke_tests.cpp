@@ -326,7 +326,8 @@ TEST_F(WindowSmoke, ScreenshotWithoutADisplayShowsTheGameScene) {
     // No X server and no Wayland: the screenshot falls back to SDL's offscreen driver.
     Child game(
         {HOOPRUSH_BINARY, "--screenshot", png.string(), "--frames", "150", "--size", "270x480",
-         "--seed", "1", "--ads", "off", "--data-dir", (dir / "data").string()},
+         "--scene", "GameScene", "--seed", "1", "--ads", "off", "--data-dir",
+         (dir / "data").string()},
         {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "HOOPRUSH_LOG=info", kNoLeakCheck},
         dir / "out.txt");
     ASSERT_TRUE(game.started());
@@ -335,7 +336,6 @@ TEST_F(WindowSmoke, ScreenshotWithoutADisplayShowsTheGameScene) {
     if (code == 3 && out.find("offscreen driver failed") != std::string::npos)
         GTEST_SKIP() << "no OpenGL without a display here: " << out;
     ASSERT_EQ(code, 0) << out;
-    // Through the start-up scene into the game.
     EXPECT_NE(out.find("scene \"GameScene\""), std::string::npos) << out;
 
     int w = 0, h = 0, n = 0;
@@ -370,8 +370,8 @@ TEST_F(WindowSmoke, ASwipeInTheRealWindowThrowsABall) {
         GTEST_SKIP() << "Xvfb cannot start here: " << readFile(dir / "xvfb.txt");
 
     const fs::path events = dir / "events.jsonl";
-    Child game({HOOPRUSH_BINARY, "--seed", "1", "--ads", "off", "--frames", "3000", "--events",
-                events.string(), "--data-dir", (dir / "data").string()},
+    Child game({HOOPRUSH_BINARY, "--scene", "GameScene", "--seed", "1", "--ads", "off", "--frames",
+                "3000", "--events", events.string(), "--data-dir", (dir / "data").string()},
                {"DISPLAY=" + name, "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY=", kNoLeakCheck},
                dir / "game.txt");
     ASSERT_TRUE(game.started());

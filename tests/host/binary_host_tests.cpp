@@ -14,7 +14,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include "tests/host/case_name.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace {
 
@@ -210,12 +210,13 @@ TEST_F(HostedBinary, BadAdsOrHostOptionsExitTwoWithTheReason) {
 
 // Bad lines are dropped, each with a log line, and the lines after them still work.
 TEST_F(HostedBinary, BadLinesAreDroppedAndReadingGoesOn) {
+    constexpr std::size_t kLineLimit = 16 * 1024 * 1024;  // the host input's longest line
     std::string input;
     input += "GameSDKManager OnMessageVideoReward 1\n";
     input +=
-        "GameSDKManager OnMessageVideoReward " + std::string(70 * 1024, '9') + "\n";  // > 64 KiB
-    input += "GameSDKManager OnMessageVideoReward caf\xc3\n";                         // not UTF-8
-    input += "GameSDKManager OnMessageFacebookGetScore " + std::string(100000, '[') + "\n";
+        "GameSDKManager OnMessageVideoReward " + std::string(kLineLimit, '9') + "\n";  // too long
+    input += "GameSDKManager OnMessageVideoReward caf\xc3\n";                          // not UTF-8
+    input += "GameSDKManager OnMessageFacebookGetScore " + std::string(kLineLimit, '[') + "\n";
     input += "GameSDKManager OnMessageFacebookGetScore " + std::string(60000, '[') + "\n";
     input += "GameSDKManager OnMessageFacebookGetScore {\"data\":\n";
     input += "GameSDKManager\n";
@@ -231,8 +232,8 @@ TEST_F(HostedBinary, BadLinesAreDroppedAndReadingGoesOn) {
     // The reader thread reports the dropped lines as it reads them, the main loop the
     // messages as it delivers them: each in its own order.
     EXPECT_TRUE(
-        inOrder(text, {"line 2: longer than 65536 bytes", "line 3: not UTF-8",
-                       "line 4: longer than 65536 bytes", "line 7: wants <object> <message>"}));
+        inOrder(text, {"line 2: longer than 16777216 bytes", "line 3: not UTF-8",
+                       "line 4: longer than 16777216 bytes", "line 7: wants <object> <message>"}));
     EXPECT_TRUE(inOrder(
         text, {"host: 1 coins added", "nested deeper than 256 levels", "friends' scores: payload",
                "NoSuchObject", "NotAMessageOfOurs", "host: 0 coins added", "host: 2 coins added"}));

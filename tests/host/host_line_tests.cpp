@@ -12,7 +12,7 @@
 #include "host/desktop/host_messages.hpp"
 #include "host/desktop/line_reader.hpp"
 #include "host/host_requests.hpp"
-#include "tests/host/case_name.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace {
 

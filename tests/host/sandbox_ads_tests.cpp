@@ -16,7 +16,7 @@
 #include "host/ads/ad_client.hpp"
 #include "host/ads/main_thread_handler.hpp"
 #include "host/ads/sandbox_network.hpp"
-#include "tests/host/case_name.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace {
 

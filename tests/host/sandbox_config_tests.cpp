@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/ads/sandbox_config.hpp"
-#include "tests/host/case_name.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace {
 

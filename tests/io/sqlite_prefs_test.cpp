@@ -165,9 +165,10 @@ TEST_F(SqlitePrefsTest, BatchThatCouldNotBeginSavesNoneOfItsWrites) {
     EXPECT_EQ(rawValue(file(), "Coin"), 300);
 }
 
-// Rows that setInt cannot have written (another tool, or a damaged value) read as unset,
-// with one warning for the lot; rewriting such a key works normally.
-TEST_F(SqlitePrefsTest, StoredValuesThatAreNot32BitIntegersReadAsUnset) {
+// Rows that setInt cannot have written (another tool, or a damaged value) read as 0 and
+// stay present, so no default is written over them; one warning for the lot; a key that
+// is not text cannot be asked for and is skipped; rewriting such a key works normally.
+TEST_F(SqlitePrefsTest, StoredValuesThatAreNot32BitIntegersReadAsZero) {
     open()->setInt("Ok", 5);
     hr::test::rawExec(file(),
                       "INSERT INTO prefs VALUES ('Big', 2147483648), ('Small', -2147483649),"
@@ -175,9 +176,13 @@ TEST_F(SqlitePrefsTest, StoredValuesThatAreNot32BitIntegersReadAsUnset) {
     eng::LogCapture log;
     {
         auto store = open();
-        EXPECT_EQ(store->entries(), (Entries{{"Ok", 5}}));
+        EXPECT_EQ(
+            store->entries(),
+            (Entries{{"Big", 0}, {"Blob", 0}, {"Ok", 5}, {"Real", 0}, {"Small", 0}, {"Text", 0}}));
+        EXPECT_TRUE(store->hasKey("Text"));
+        EXPECT_EQ(store->getInt("Text", 1), 0) << "present, so the default is not taken";
         EXPECT_EQ(log.countAtLeast(eng::LogLevel::Warning), 1);
-        EXPECT_TRUE(log.contains("ignored 6 stored value(s)", eng::LogLevel::Warning));
+        EXPECT_TRUE(log.contains("6 stored value(s)", eng::LogLevel::Warning));
         EXPECT_EQ(log.countAtLeast(eng::LogLevel::Error), 0);
         EXPECT_TRUE(store->setInt("Big", 3));
     }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/log.hpp"
 #include "game/ads/game_sdk_manager.hpp"
 #include "game/config/pref_keys.hpp"
 #include "game/config/tal_game_config.hpp"
@@ -278,6 +279,10 @@ const PictureCase kPictureCases[] = {
     {"NotWrapped", R"({"id":"7","picture":{"data":{"url":"u"}}})", 3, std::nullopt},
     {"NotJson", R"([{"id":"7",)", -1, std::nullopt},
     {"NestedFarTooDeep", std::string(100000, '['), -1, std::nullopt},
+    // No first child: no envelope, so no id; it must not match the friend without one.
+    {"EmptyArray", "[]", -1, std::nullopt},
+    {"EmptyObject", "{}", -1, std::nullopt},
+    {"BareText", R"("7")", -1, std::nullopt},
 };
 
 class FriendsPicture : public Bridge, public ::testing::WithParamInterface<PictureCase> {};
@@ -306,5 +311,17 @@ TEST_P(FriendsPicture, GoesToTheFirstEntryWithThatId) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FriendsPicture, ::testing::ValuesIn(kPictureCases),
                          hr::panels::CaseName());
+
+TEST_F(Bridge, APicturePayloadWithoutAnEnvelopeIsIgnoredWithAWarning) {
+    bridge->facebookRankList = {fr(std::nullopt, "D", 4)};
+    bridge->facebookRankList[0].imageSource = "old";
+    for (const char* payload : {"[]", "{}", "12"}) {
+        SCOPED_TRACE(payload);
+        eng::LogCapture log;
+        ASSERT_TRUE(send("OnMessageFacebookGetUserInfo", payload));
+        EXPECT_EQ(bridge->facebookRankList[0].imageSource, "old");
+        EXPECT_EQ(log.count("no envelope; nothing changed", eng::LogLevel::Warning), 1);
+    }
+}
 
 }  // namespace

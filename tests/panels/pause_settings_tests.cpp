@@ -234,23 +234,6 @@ const BackKeyCase kBackKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Platforms, BackKey, ::testing::ValuesIn(kBackKeyCases),
                          hr::panels::CaseName());
 
-// This build has no start menu yet.
-class WithoutStartMenu : public hr::panels::PanelScene {};
-
-TEST_F(WithoutStartMenu, TheMenuButtonAndTheBackKeyStayInTheGame) {
-    startGame();
-    step();
-    eng::LogCapture log;
-    find(names::kInterface)->getComponent<hoop::TalUIManager>()->MenuBtnCallfun();
-    step();
-    EXPECT_EQ(engine.activeSceneName(), hoop::kGameScene);
-    EXPECT_TRUE(log.contains("no start menu", eng::LogLevel::Warning));
-    input.escape();
-    step(2);
-    EXPECT_EQ(engine.activeSceneName(), hoop::kGameScene);
-    EXPECT_NE(hoop::TalGameController::data, nullptr);
-}
-
 TEST_F(PauseAndSettings, TheGetMoreCoinsButtonPaysFiftyAfterItsVideo) {
     step();  // the controller asks for a video
     loadAds();

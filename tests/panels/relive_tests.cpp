@@ -7,6 +7,7 @@
 #include "game/gameplay/tal_game_controller.hpp"
 #include "game/sound/tal_sound_controller.hpp"
 #include "tests/panels/panel_scene.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace {
 
@@ -196,5 +197,30 @@ TEST_F(ReliveOffer, AReliveWithNoOfferOpenIsIgnored) {
     runRealSeconds(2.05);
     EXPECT_EQ(game().timeLeft, left - 2) << "still one clock";
 }
+
+// Mended: a relive of no seconds times out at once, and that time-out used to come before
+// the relive's own bookkeeping, so the third such relive still opened a fourth offer.
+struct NoSeconds {
+    const char* name;
+    const char* payload;
+};
+class ReliveOfNoSeconds : public ReliveOffer, public ::testing::WithParamInterface<NoSeconds> {};
+
+TEST_P(ReliveOfNoSeconds, AfterTheThirdNoFurtherOfferOpens) {
+    offerOpens();
+    for (int relive = 1; relive <= 3; ++relive) {
+        ASSERT_TRUE(relivePanel().activeSelf()) << "relive " << relive;
+        ASSERT_TRUE(engine.sendMessage(names::kBridge, "OnMessageVideoRelive", GetParam().payload));
+    }
+    EXPECT_TRUE(game().hasRelive);
+    EXPECT_FALSE(relivePanel().activeSelf()) << "a fourth offer opened";
+    EXPECT_EQ(game().gameStatus, GameStatus::Status_Over);
+    EXPECT_TRUE(overPanel().activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Payloads, ReliveOfNoSeconds,
+                         ::testing::Values(NoSeconds{"Zero", "0"}, NoSeconds{"Text", "abc"},
+                                           NoSeconds{"Negative", "-5"}),
+                         hr::test::CaseName{});
 
 }  // namespace

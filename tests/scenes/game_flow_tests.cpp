@@ -11,6 +11,7 @@
 
 #include "engine/ui/rect_transform.hpp"
 #include "game/gameplay/game_events.hpp"
+#include "game/layers/tal_pass_layer.hpp"
 #include "game/sound/tal_sound_controller.hpp"
 #include "tests/support/game_scene_test.hpp"
 
@@ -100,6 +101,29 @@ TEST_F(GameFlow, ACleanSwipeScoresThreeAndARimShotTwo) {
     EXPECT_EQ(game().GetCleanShotsCount(), 1);
     EXPECT_EQ(game().GetGoalPercent(), 100);
     EXPECT_NE(events.str().find("\"event\":\"throw\""), std::string::npos);
+}
+
+// Mended: continue tapped during the slide-in left the background where the slide was.
+TEST_F(GameFlow, ContinueDuringTheSlideInParksTheStageClearedBackground) {
+    waitForPlay();
+    auto* pass = game().passLayer->getComponent<hoop::TalPassLayer>();
+    ASSERT_TRUE(pass && pass->bg);
+    eng::Transform& bg = pass->bg->transform();
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        reportBaskets(game().targetScore / 3 + 1, 3);
+        game().timeLeft = 1;
+        ASSERT_TRUE(
+            runUntil([&] { return game().gameStatus == GameStatus::Status_LevelUp; }, 60 * 3));
+        EXPECT_EQ(bg.localPosition(), hoop::TalPassLayer::kParkedPosition)
+            << "each opening slides in from the parked place";
+        step(10);  // a sixth of the half-second slide
+        ASSERT_NE(bg.localPosition(), hoop::TalPassLayer::kParkedPosition);
+        tapButton("Continue");
+        runRealSeconds(1);
+        EXPECT_EQ(bg.localPosition(), hoop::TalPassLayer::kParkedPosition);
+        waitForPlay();
+    }
 }
 
 TEST_F(GameFlow, AClearedStagePaysAndTheNextStagesBasketSlides) {

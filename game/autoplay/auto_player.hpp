@@ -4,8 +4,8 @@
 // shrinks as `skill` grows (0: wild, 1: near perfect). Used by `hooprush --autoplay` and
 // by the benchmarks; it touches no game state directly. A relive offer it takes (taps the
 // relive button; the video then plays to its end, which headless runs see through the
-// sandbox's autoclose) or declines (taps the close button), as `takeRelives` says. On the
-// game-over panel it stops.
+// sandbox's autoclose) or declines (taps the close button), as `takeRelives` says. In
+// the start menu it taps play, as a player would; on the game-over panel it stops.
 #include "engine/core/component.hpp"
 #include "engine/input/input.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/gameplay/auto_player.hpp"
+#include "game/autoplay/auto_player.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "game/ball/tal_player_controller.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
 #include "game/scenes/game_scene.hpp"
+#include "game/scenes/start_scene.hpp"
 
 namespace hoop {
 namespace {
@@ -46,10 +47,20 @@ bool AutoPlayer::tapButton(const char* name) {
 }
 
 void AutoPlayer::Update() {
+    if (!input || !input->idle()) return;
     TalGameController* game = TalGameController::data;
-    if (!input || !game || !input->idle()) return;
+    const bool inMenu = !game && engine().activeSceneName() == kStartScene;
+    if (!game && !inMenu) {
+        waited_ = 0;
+        return;
+    }
     waited_ += engine().time().unscaledDeltaTime();
     if (waited_ < pause) return;
+    // The start menu: on to a game through the play button.
+    if (inMenu) {
+        if (tapButton(names::kPlayButton)) waited_ = 0;
+        return;
+    }
     // The relive offer (the game is paused under it): answered once, after its slide-in.
     if (game->reliveLayer && game->reliveLayer->activeInHierarchy()) {
         if (!offerSeen_) {
