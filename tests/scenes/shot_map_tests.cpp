@@ -90,7 +90,65 @@ TEST_P(ShotMap, FlicksOfAFifthToNearlyHalfTheScreenScore) {
     // reached inside the screen, so every throw the formula allows is on the map.
     EXPECT_NEAR(row.back().impulse.y, 9.2f, 0.01f);
     // Every throw comes back to rest in reach.
-    EXPECT_LE(slowest, 4.5) << map;
+    EXPECT_LE(slowest, 4.0) << map;
+}
+
+// Every ball left alone comes to rest wholly inside the picture, near enough to the
+// middle that the swipe control can pick it, at both window sizes.
+TEST_P(ShotMap, TheRackComesToRestInsideThePicture) {
+    ShotRig rig(GetParam().size);
+    rig.startGame();
+    rig.runRealSeconds(2);  // out of the rack and onto the floor
+    ASSERT_TRUE(rig.runUntil(
+        [&] {
+            for (eng::Object* b : rig.balls())
+                if (!rig.resting(*b)) return false;
+            return true;
+        },
+        60 * 8));
+    const float w = static_cast<float>(GetParam().size.width);
+    const float h = static_cast<float>(GetParam().size.height);
+    for (eng::Object* b : rig.balls()) {
+        eng::Vec3 p = b->transform().position();
+        eng::Vec3 right = rig.camera().transform().right(), up = rig.camera().transform().up();
+        const float r = hoop::court::kBallRadius;
+        eng::Vec2 lo = rig.screenPoint(p - right * r - up * r);
+        eng::Vec2 hi = rig.screenPoint(p + right * r + up * r);
+        EXPECT_GT(lo.x, 0.0f) << p.x << " " << p.z;
+        EXPECT_LT(hi.x, w) << p.x << " " << p.z;
+        EXPECT_GT(lo.y, 0.0f) << p.x << " " << p.z;
+        EXPECT_LT(hi.y, h * rig.hudBottom());
+    }
+}
+
+// The hoop is never under the HUD or the banner, nor off the picture, wherever the
+// basket slides (it turns at +-0.8).
+TEST_P(ShotMap, TheHoopStaysInViewUnderTheHud) {
+    using namespace hoop::court;
+    ShotRig rig(GetParam().size);
+    rig.startGame();
+    rig.step(2);
+    const float w = static_cast<float>(GetParam().size.width);
+    const float h = static_cast<float>(GetParam().size.height);
+    const float hud = rig.hudBottom() * h;
+    const float boardTop = kRingY - kBoardBelowRing + kBoardHeight;
+    const float boardZ = kRingZ + kRingRadius + kRingTube + kBoardGap;
+    for (float x : {-0.85f, 0.0f, 0.85f}) {
+        for (eng::Vec3 p : {eng::Vec3{x - kRingRadius, kRingY, kRingZ},
+                            eng::Vec3{x + kRingRadius, kRingY, kRingZ},
+                            eng::Vec3{x, kRingY, kRingZ - kRingRadius},
+                            eng::Vec3{x - kBoardWidth / 2, boardTop, boardZ},
+                            eng::Vec3{x + kBoardWidth / 2, boardTop, boardZ}}) {
+            eng::Vec2 s = rig.screenPoint(p);
+            EXPECT_LT(s.y, hud) << "basket at " << x << ": " << p.x << " " << p.y;
+            EXPECT_GT(s.y, 0.0f);
+            // The ring wholly in the picture; the board may reach past its sides.
+            if (p.y == kRingY) {
+                EXPECT_GT(s.x, 0.0f) << "basket at " << x;
+                EXPECT_LT(s.x, w) << "basket at " << x;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShotMap,

@@ -160,6 +160,7 @@ public:
     using GameSceneTest::runUntil;
     using GameSceneTest::screenPoint;
     using GameSceneTest::startGame;
+    using GameSceneTest::step;
 
 private:
     eng::Object* ball_ = nullptr;
