@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "app/outside_parties.hpp"
 #include "app/window_run.hpp"
@@ -15,12 +17,17 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/sqlite_prefs.hpp"
+#include "engine/io/web_image.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "game/autoplay/auto_player.hpp"
+#include "game/autoplay/input_script.hpp"
+#include "game/autoplay/script_player.hpp"
 #include "game/build_info.hpp"
+#include "game/config/controls.hpp"
 #include "game/config/table_check.hpp"
 #include "game/gameplay/game_events.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
+#include "game/scenes/paint_ahead.hpp"
 #include "game/scenes/scene_list.hpp"
 
 namespace hoop::app {
@@ -49,9 +56,58 @@ bool gameIsOver() {
     return g && g->gameStatus == GameStatus::Status_Over;
 }
 
+// A script's finger in a window: the script moves the pointer until it has played, the
+// window's closing and back key count throughout, and the player's mouse takes over
+// once the script is done.
+class ScriptThenWindow final : public eng::InputSource {
+public:
+    ScriptThenWindow(eng::InputSource& window, ScriptPlayer& script)
+        : window_(window), script_(script) {}
+    void poll(eng::InputFrame& frame) override {
+        if (script_.finished()) {
+            window_.poll(frame);
+            return;
+        }
+        windowFrame_.pointerDown = windowFrame_.pointerUp = windowFrame_.escapeUp = false;
+        window_.poll(windowFrame_);
+        script_.poll(frame);
+        frame.quit = frame.quit || windowFrame_.quit;
+        frame.escapeUp = frame.escapeUp || windowFrame_.escapeUp;
+    }
+
+private:
+    eng::InputSource& window_;
+    ScriptPlayer& script_;
+    eng::InputFrame windowFrame_;
+};
+
+// The steps of --input, or an exit code (2, after saying which line is wrong).
+std::optional<int> readInputScript(const std::string& source, std::vector<ScriptStep>& steps) {
+    ScriptError error;
+    bool ok = false;
+    if (source == "-") {
+        ok = parseInputScript(std::cin, steps, error);
+    } else {
+        std::ifstream in(source);
+        if (!in) {
+            std::cerr << "hooprush: cannot read the input script " << source << "\n";
+            return 2;
+        }
+        ok = parseInputScript(in, steps, error);
+    }
+    if (ok) return std::nullopt;
+    std::cerr << "hooprush: input script " << (source == "-" ? "(standard input)" : source) << ", "
+              << error.message << "\n";
+    return 2;
+}
+
 }  // namespace
 
 int runGame(const AppOptions& options) {
+    std::vector<ScriptStep> scriptSteps;
+    if (!options.inputScript.empty())
+        if (auto code = readInputScript(options.inputScript, scriptSteps)) return *code;
+
     fs::path dataDir = options.dataDir.empty() ? eng::defaultDataDir() : fs::path(options.dataDir);
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -74,6 +130,8 @@ int runGame(const AppOptions& options) {
     config.assetsDir = findAssets(options);
     config.seed = options.seed.value_or(clockSeed());
     config.platform = options.platform;
+    // Headless, --size is the emulated phone's screen.
+    if (!window && options.sizeGiven) config.screen = {options.windowWidth, options.windowHeight};
     eng::Engine engine(config);
     if (!engine.resources().checkAssetsDir()) return 2;
     // The game cannot run without its stage and ball tables.
@@ -87,6 +145,8 @@ int runGame(const AppOptions& options) {
     engine.addSystem<eng::PhysicsWorld>();
     const bool quiet = options.headless || !options.screenshot.empty();
     engine.addSystem<eng::AudioSystem>(quiet ? eng::AudioMode::Null : eng::AudioMode::Device);
+    // Friends' pictures for the leaderboard (workers start with the first download).
+    engine.addSystem<eng::WebImageDownloads>();
     if (window && !attachWindow(engine, *window, options)) return kExitNoDisplay;
     registerScenes(engine);
 
@@ -102,7 +162,7 @@ int runGame(const AppOptions& options) {
             }
         }
         events = std::make_unique<GameEventLog>(options.eventsFile == "-" ? std::cout : eventsFile);
-        events->install();
+        events->install(&engine);
         events->onFailure = [&engine, &options] {
             eng::log::errorf("cannot write the events file %s (%s); stopping",
                              options.eventsFile.c_str(), std::strerror(errno));
@@ -112,6 +172,15 @@ int runGame(const AppOptions& options) {
 
     // The autoplayer swipes through the same input path a finger takes.
     eng::ScriptedInput scripted;
+    // How this run's game scenes shoot: --controls, else the settings' switch. The
+    // autoplayer swipes, so an autoplayed run always plays the swipe variant.
+    if (options.autoplay) {
+        if (options.controls == "hold")
+            eng::log::warning("--autoplay plays by swiping: --controls hold is ignored");
+        hoop::setControlsForRun(hoop::Controls::Swipe);
+    } else if (hoop::Controls controls{}; hoop::parseControls(options.controls, controls)) {
+        hoop::setControlsForRun(controls);
+    }
     std::unique_ptr<WindowedScript> windowedScript;
     if (options.autoplay) {
         if (window && options.screenshot.empty()) {
@@ -125,6 +194,18 @@ int runGame(const AppOptions& options) {
         player.input = &scripted;
         player.skill = options.skill;
         engine.dontDestroyOnLoad(autoObject);
+    }
+    // A script's touches take the same path.
+    std::unique_ptr<ScriptPlayer> script;
+    std::unique_ptr<ScriptThenWindow> windowedInput;
+    if (!options.inputScript.empty()) {
+        script = std::make_unique<ScriptPlayer>(engine, std::move(scriptSteps));
+        if (window && options.screenshot.empty()) {
+            windowedInput = std::make_unique<ScriptThenWindow>(window->input(), *script);
+            engine.input().setSource(windowedInput.get());
+        } else {
+            engine.input().setSource(script.get());
+        }
     }
     // The ad network and the native host; the loops honour their suspension.
     const bool playerWindow = window && options.screenshot.empty();
@@ -143,6 +224,8 @@ int runGame(const AppOptions& options) {
                     eng::platformName(config.platform), engine.prefs().location().c_str());
     // Any scene starts with the long-lived services the start-up scene would have made.
     startInScene(engine, first);
+    // A run that draws has its first pictures painted on workers meanwhile.
+    if (window) paintAheadForDisplay();
 
     if (!options.screenshot.empty()) return writeScreenshot(engine, *window, options);
     if (window) {
@@ -150,6 +233,11 @@ int runGame(const AppOptions& options) {
     } else if (options.autoplay) {
         int limit = options.frames >= 0 ? options.frames : kAutoplayFrameLimit;
         parties->runHeadless(limit, limit, gameIsOver);
+    } else if (script && options.frames < 0) {
+        // Until the script has played, and one frame more for what its last step asked.
+        int after = 0;
+        parties->runHeadless(kAutoplayFrameLimit, kAutoplayFrameLimit,
+                             [&] { return script->finished() && ++after > 1; });
     } else {
         // With --host and no --frames: until the host's input ends.
         parties->runHeadless(options.frames, kDefaultHeadlessFrames);

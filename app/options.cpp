@@ -94,6 +94,11 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
     cli.add_option("--events", out.eventsFile,
                    "write what happens in a game as JSON lines to FILE, or - for standard output");
 
+    cli.add_option("--controls", out.controls,
+                   "how to shoot in this run: swipe the balls, or hold the shoot button for the "
+                   "thrower (default: the settings' switch, swipe until it is turned)")
+        ->check(CLI::IsMember({"hold", "swipe"}));
+
     std::string size;
     cli.add_option("--size", size, "window size in screen points, WxH (default 540x960)")
         ->check(CLI::Validator(
@@ -117,6 +122,10 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
     cli.add_option("--host", out.hostInput,
                    "read the native host's messages from FILE, or - for standard input "
                    "(lines: <object> <message> <payload>; see docs/host.md)");
+    cli.add_option("--input", out.inputScript,
+                   "play the touches of a script from FILE, or - for standard input (lines: "
+                   "wait S, tap X Y, swipe X1 Y1 X2 Y2 S, tap-object NAME, swipe-ball N DX DY S, "
+                   "key back; see the README)");
 
     CLI::App* prefs = cli.add_subcommand(
         "prefs", "show or change the saved progress: prefs list | get KEY | set KEY VALUE | reset");
@@ -124,6 +133,11 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
     prefs->allow_extras(false);
     // The game's own options may follow the subcommand too: `prefs set Coin 5 --data-dir D`.
     prefs->fallthrough();
+    CLI::App* art = cli.add_subcommand(
+        "art",
+        "write every picture the game paints (balls, floors, backdrops, the interface) "
+        "into DIR as PNG files");
+    art->add_option("dir", out.artDir, "the folder to write into (made when missing)")->required();
 
     try {
         cli.parse(argc, argv);
@@ -142,10 +156,22 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
         return 2;
     }
     if (seedOpt->count()) out.seed = parseSeed(seed);
-    if (!size.empty()) parseWindowSize(size, out.windowWidth, out.windowHeight);
+    if (!size.empty()) {
+        parseWindowSize(size, out.windowWidth, out.windowHeight);
+        out.sizeGiven = true;
+    }
+    if (!out.inputScript.empty() && out.autoplay) {
+        es << "hooprush: --input and --autoplay both move the finger; give one of them\n";
+        return 2;
+    }
+    if (out.inputScript == "-" && out.hostInput == "-") {
+        es << "hooprush: --input - and --host - cannot both read standard input\n";
+        return 2;
+    }
     out.vsync = !noVsync;
     eng::parsePlatform(platform, out.platform);
     out.prefsCommand = prefs->parsed();
+    out.artCommand = art->parsed();
     return -1;
 }
 

@@ -22,6 +22,7 @@ struct AppOptions {
     bool autoplay = false;   // the game plays itself through scripted touches
     float skill = 0.7f;      // of the autoplayer, 0..1
     std::string eventsFile;  // "-": standard output
+    std::string controls;    // --controls hold|swipe; empty: the settings' stored switch
     // The window (ignored headless).
     int windowWidth = 540;  // screen points, portrait like a phone
     int windowHeight = 960;
@@ -29,10 +30,15 @@ struct AppOptions {
     std::string screenshot;  // a PNG of the last of --frames frames, then quit
     // The ad network: the sandbox's option string (docs/host.md) or "off".
     std::string ads = "fill=1,latency=1.5,video=5";
-    std::string hostInput;  // --host FILE|-: the native host's message lines; empty: none
+    std::string hostInput;    // --host FILE|-: the native host's message lines; empty: none
+    std::string inputScript;  // --input FILE|-: scripted touches (game/autoplay/input_script.hpp)
+    bool sizeGiven = false;   // --size was given (headless: the emulated screen)
     // `hooprush prefs ...`
     bool prefsCommand = false;
     std::vector<std::string> prefsArgs;
+    // `hooprush art DIR`
+    bool artCommand = false;
+    std::string artDir;
 };
 
 // The exit code of a windowed run that found no display (scripts/play then plays the

@@ -1,5 +1,8 @@
 #include "app/window_run.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -20,7 +23,30 @@ constexpr int kDefaultScreenshotFrames = 120;
 constexpr auto kFramePeriod = std::chrono::microseconds(16667);  // 60 Hz
 }  // namespace
 
+namespace {
+
+bool usableRuntimeDir(const char* path) {
+    struct stat st {};
+    return path && *path == '/' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+void ensureRuntimeDir() {
+    if (usableRuntimeDir(std::getenv("XDG_RUNTIME_DIR"))) return;
+    // Without a session (a container, ssh, a CI runner) there is none, and the display
+    // libraries SDL probes print an error about it for the player to puzzle over. A
+    // private folder of our own, as a session manager would make, keeps them quiet.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/hooprush-runtime-" +
+                      std::to_string(::getuid());
+    ::mkdir(dir.c_str(), 0700);
+    if (usableRuntimeDir(dir.c_str())) ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+}
+
 std::unique_ptr<eng::GameWindow> openGameWindow(const AppOptions& options, std::string& error) {
+    ensureRuntimeDir();
     const bool screenshot = !options.screenshot.empty();
     eng::WindowOptions w;
     w.width = options.windowWidth;

@@ -17,6 +17,10 @@ class Painter2D;
 
 namespace hoop::app {
 
+// Gives the process a private XDG_RUNTIME_DIR (0700, ours) when it has no usable one, so
+// the display libraries do not complain to the player. Called by openGameWindow.
+void ensureRuntimeDir();
+
 // The player's window, or the hidden one a screenshot is drawn in. A screenshot falls
 // back to SDL's offscreen driver (EGL, no X server) when no display can be reached.
 // Null with the reason in `error`.

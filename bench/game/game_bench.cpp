@@ -1,7 +1,9 @@
 // The game scene headless: one frame with all six balls in the air (physics, the net,
-// the game logic, the UI, routines and tweens), and a whole autoplayed game.
+// the game logic, the UI, routines and tweens), with the basket still (stage 1) and
+// sliding at its top speed (the later stages); the same bodies stepped by plain Bullet
+// as the reference; and a whole autoplayed game.
 //
-// Figures on this machine are in the issue notes and the README.
+// Compare figures only within one run (scripts/bench writes them to docs/performance.md).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/game/raw_bullet_court.hpp"
 #include "bench/support/alloc_counter.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
@@ -70,17 +73,32 @@ void throwBall(eng::Object& ball, float dx, float dy) {
     ball.getComponent<hoop::TalBall>()->shoot();
 }
 
+constexpr float kTopBasketSpeed = 1.0f;  // the slide's speed from stage 8 on
+
+// The throw of the n-th ball of the keep-throwing loops below: its sideways offset
+// and its upward share, as the swipe control would read them.
+struct Throw {
+    float dx, dy;
+};
+Throw nthThrow(int n) {
+    return {0.05f * static_cast<float>(n % 5 - 2), 0.2f + 0.1f * static_cast<float>(n % 6)};
+}
+
 void BM_GameSceneFrameSixBallsMoving(benchmark::State& state) {
     Game g;
     g.engine.runUntil([&] { return g.game().gameStatus == hoop::GameStatus::Status_Normal; }, 600);
     g.game().timeLeft = 1 << 30;  // a stage that never times out while we measure
+    if (state.range(0) != 0) {
+        g.game().basketSpeed = kTopBasketSpeed;
+        g.game().basketMove = true;
+    }
     int next = 0;
     auto keepThrowing = [&] {
         // Every tenth of a second the next ball goes up again, so all six are always moving.
         if (g.engine.time().frameCount() % 6 != 0) return;
         auto& b = g.game().balls[static_cast<size_t>(next++ % 6)];
-        throwBall(*b, 0.05f * static_cast<float>(next % 5 - 2),
-                  0.2f + 0.1f * static_cast<float>(next % 6));
+        const Throw t = nthThrow(next);
+        throwBall(*b, t.dx, t.dy);
     };
     for (int i = 0; i < 600; ++i) {  // warm up: every path once, vectors grown
         keepThrowing();
@@ -88,6 +106,8 @@ void BM_GameSceneFrameSixBallsMoving(benchmark::State& state) {
     }
     std::vector<double> times;
     times.reserve(1 << 20);
+    auto* world = eng::PhysicsWorld::of(g.engine);
+    const std::uint64_t stepsBefore = world->stepCount();
     hr::bench::AllocCounter allocs;
     std::uint64_t thrown = 0;
     for (auto _ : state) {
@@ -109,9 +129,50 @@ void BM_GameSceneFrameSixBallsMoving(benchmark::State& state) {
     state.counters["median_us"] = pct(0.5);
     state.counters["p99_us"] = pct(0.99);
     state.counters["allocs/frame"] = framesAllocs;
+    state.counters["steps/frame"] =
+        static_cast<double>(world->stepCount() - stepsBefore) / static_cast<double>(times.size());
     benchmark::DoNotOptimize(thrown);
 }
-BENCHMARK(BM_GameSceneFrameSixBallsMoving)->Iterations(20000);
+BENCHMARK(BM_GameSceneFrameSixBallsMoving)->ArgName("sliding")->Arg(0)->Arg(1)->Iterations(20000);
+
+// The reference: the game scene's bodies in a plain Bullet world, one step of 0.02 s
+// per iteration, the balls thrown on the same schedule as above (a throw every six
+// frames is one every seven steps at the play speed).
+void BM_RawBulletStepSameBodies(benchmark::State& state) {
+    Game g;
+    g.engine.runUntil([&] { return g.game().gameStatus == hoop::GameStatus::Status_Normal; }, 600);
+    hr::bench::RawBulletCourt raw(g.engine, hoop::names::kBasket);
+    if (state.range(0) != 0) raw.setBasketSpeed(kTopBasketSpeed);
+    int next = 0, step = 0;
+    auto keepThrowing = [&] {
+        if (step++ % 7 != 0) return;
+        const size_t i = static_cast<size_t>(next++ % 6);
+        const Throw t = nthThrow(next);
+        raw.throwBall(i, {t.dx * 2, hoop::court::kPickHeight, hoop::court::kFrontWallZ + 0.3f},
+                      {t.dx, 7.5f + 1.7f * t.dy, hoop::court::kSpeedZ});
+    };
+    for (int i = 0; i < 700; ++i) {
+        keepThrowing();
+        raw.step(0.02f);
+    }
+    std::vector<double> times;
+    times.reserve(1 << 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        keepThrowing();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        raw.step(0.02f);
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_us"] = times[times.size() / 2];
+    state.counters["p99_us"] =
+        times[static_cast<size_t>(0.99 * static_cast<double>(times.size() - 1))];
+    state.counters["balls"] = static_cast<double>(raw.ballCount());
+    state.counters["static_objects"] = raw.staticObjects();
+}
+BENCHMARK(BM_RawBulletStepSameBodies)->ArgName("sliding")->Arg(0)->Arg(1)->Iterations(20000);
 
 // A whole game, autoplayed through scripted swipes until game over.
 void BM_AutoplayWholeGame(benchmark::State& state) {

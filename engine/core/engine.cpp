@@ -412,6 +412,8 @@ std::shared_ptr<SceneLoadOperation> Engine::loadSceneAsync(std::string_view name
 void Engine::unloadScene() {
     for (auto& s : systems_)
         s->sceneUnloading();
+    // A scene change is a natural moment to store what had to wait.
+    prefs_->flush();
     for (size_t i = 0; i < objects_.size(); ++i) {
         Object* o = objects_[i].get();
         if (o && !o->destroyed_ && !o->parent() && !o->persistent_) destroyNow(*o);
@@ -441,6 +443,8 @@ void Engine::frame() {
     time_.beginFrame(clock_->nextFrameDelta());
     input_.beginFrame();
     mainThreadQueue_.drain();
+    // Another process's saved values show from this frame on; queued writes are retried.
+    prefs_->poll();
     // Components of a freshly loaded scene start before its first FixedUpdate.
     runPendingStarts();
 

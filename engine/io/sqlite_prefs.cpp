@@ -1,6 +1,7 @@
 #include "engine/io/sqlite_prefs.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <utility>
 
@@ -114,6 +115,7 @@ SqlitePrefStore::OpenResult SqlitePrefStore::open(const std::filesystem::path& f
     // Sound: from now on closing may fold the -wal back into the file as usual.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     reader.warnRejected(file);
+    store->readDataVersion(store->dataVersion_);
     store->setLoaded(std::move(reader.rows()));
     result.status = Status::Ok;
     result.store = std::move(store);
@@ -133,7 +135,7 @@ bool SqlitePrefStore::connect(OpenResult& result) {
         return false;
     }
     // Another copy of the game may be writing for a moment.
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, static_cast<int>(kFrameLockWait.count()));
     // Until the file is known to be sound, closing must not checkpoint a -wal into it: a
     // damaged file is set aside exactly as it was found.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -148,11 +150,14 @@ bool SqlitePrefStore::prepareStatements(OpenResult& result) {
          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
          &stmt_.upsert},
         {"DELETE FROM prefs", &stmt_.clear},
-        // IMMEDIATE takes the write lock up front, so a batch cannot fail half way through
-        // for want of it.
+        // IMMEDIATE takes the write lock up front, so the values read inside it stay
+        // what they are until the commit: no other process can write in between.
         {"BEGIN IMMEDIATE", &stmt_.begin},
         {"COMMIT", &stmt_.commit},
         {"ROLLBACK", &stmt_.rollback},
+        {"SELECT value FROM prefs WHERE key = ?1", &stmt_.select},
+        {"SELECT key, value FROM prefs", &stmt_.selectAll},
+        {"PRAGMA data_version", &stmt_.dataVersion},
     };
     for (const auto& [sql, out] : statements) {
         int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
@@ -162,18 +167,82 @@ bool SqlitePrefStore::prepareStatements(OpenResult& result) {
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
-    for (sqlite3_stmt* s : {stmt_.upsert, stmt_.clear, stmt_.begin, stmt_.commit, stmt_.rollback})
+    if (pendingWrites() > 0 && db_) {
+        // Last chance: wait a little longer for a lock than a frame could.
+        setLockWait(std::chrono::milliseconds(500));
+        if (!flush())
+            log::errorf("preferences: %zu change(s) could not be saved to '%s' (%s) and are lost",
+                        pendingWrites(), file_.c_str(), describe(problem()));
+    }
+    for (sqlite3_stmt* s : {stmt_.upsert, stmt_.clear, stmt_.begin, stmt_.commit, stmt_.rollback,
+                            stmt_.select, stmt_.selectAll, stmt_.dataVersion})
         sqlite3_finalize(s);
     sqlite3_close(db_);
+}
+
+void SqlitePrefStore::setLockWait(std::chrono::milliseconds wait) {
+    if (db_) sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
+}
+
+static PrefProblem classifyFailure(int rc, int systemErrno) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_IOERR || primary == SQLITE_FULL) {
+        // The system's own reason says more than SQLite's code.
+        if (systemErrno == EFBIG) return PrefProblem::TooLarge;
+        if (systemErrno == ENOSPC || systemErrno == EDQUOT) return PrefProblem::DiskFull;
+        if (systemErrno == EROFS) return PrefProblem::ReadOnly;
+    }
+    switch (primary) {
+        case SQLITE_FULL:
+            return PrefProblem::DiskFull;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return PrefProblem::Locked;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return PrefProblem::ReadOnly;
+        case SQLITE_IOERR:
+            return PrefProblem::IoError;
+        default:
+            return PrefProblem::Other;
+    }
+}
+
+void SqlitePrefStore::failed(int rc, const char* what) {
+    const int err = sqlite3_system_errno(db_);
+    std::string detail = std::string("could not ") + what + ": " + sqlite3_errmsg(db_);
+    writeFailed(classifyFailure(rc, err), detail);
 }
 
 bool SqlitePrefStore::run(sqlite3_stmt* statement, const char* what) {
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     if (rc == SQLITE_DONE) return true;
-    if (what)
-        log::errorf("preferences: could not %s in '%s': %s", what, file_.c_str(),
-                    sqlite3_errmsg(db_));
+    failed(rc, what);
+    return false;
+}
+
+bool SqlitePrefStore::storeBegin() {
+    if (!run(stmt_.begin, "take the write lock")) return false;
+    inTxn_ = true;
+    return true;
+}
+
+bool SqlitePrefStore::storeRead(std::string_view key, std::optional<int>& value) {
+    if (key.size() > static_cast<size_t>(INT_MAX)) return false;
+    const char* text = key.empty() ? "" : key.data();
+    sqlite3_bind_text(stmt_.select, 1, text, static_cast<int>(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(stmt_.select);
+    value.reset();
+    if (rc == SQLITE_ROW && sqlite3_column_type(stmt_.select, 0) == SQLITE_INTEGER) {
+        // The same rule as the load: what is not a 32-bit integer reads as unset.
+        const sqlite3_int64 v = sqlite3_column_int64(stmt_.select, 0);
+        if (v >= INT_MIN && v <= INT_MAX) value = static_cast<int>(v);
+    }
+    sqlite3_reset(stmt_.select);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
+    failed(rc, "read a value");
     return false;
 }
 
@@ -182,39 +251,60 @@ bool SqlitePrefStore::storeValue(std::string_view key, int value) {
     const int keyLength = static_cast<int>(key.size());
     // An empty view may have a null data pointer, which SQLite would bind as NULL.
     const char* text = key.empty() ? "" : key.data();
-    if (inBatch_ && sqlite3_get_autocommit(db_)) {
-        log::errorf("preferences: not saving '%.*s': its batch has no open transaction", keyLength,
-                    text);
+    if (!inTxn_ || sqlite3_get_autocommit(db_)) {
+        // SQLite rolled the transaction back after an I/O error: a write now would
+        // commit on its own and break "both or neither".
+        writeFailed(PrefProblem::IoError, "the transaction was rolled back by an earlier error");
         return false;
     }
     // SQLITE_STATIC: the key outlives the step; the stale binding is replaced next time.
     sqlite3_bind_text(stmt_.upsert, 1, text, keyLength, SQLITE_STATIC);
     sqlite3_bind_int(stmt_.upsert, 2, value);
-    if (run(stmt_.upsert, nullptr)) return true;
-    log::errorf("preferences: could not save '%.*s' in '%s': %s", keyLength, text, file_.c_str(),
-                sqlite3_errmsg(db_));
-    return false;
+    return run(stmt_.upsert, "save a value");
 }
 
 bool SqlitePrefStore::storeClear() {
     return run(stmt_.clear, "remove every value");
 }
 
-bool SqlitePrefStore::storeBegin() {
-    inBatch_ = true;
-    return run(stmt_.begin, "start a batch");
-}
-
 bool SqlitePrefStore::storeCommit() {
-    if (!run(stmt_.commit, "commit a batch")) return false;  // the base rolls back next
-    inBatch_ = false;
+    if (!run(stmt_.commit, "commit")) return false;  // the base rolls back next
+    inTxn_ = false;
     return true;
 }
 
 void SqlitePrefStore::storeRollback() {
-    inBatch_ = false;
+    inTxn_ = false;
     // After some I/O errors SQLite has already rolled the transaction back itself.
-    if (!sqlite3_get_autocommit(db_)) run(stmt_.rollback, "roll back a batch");
+    if (!sqlite3_get_autocommit(db_)) {
+        sqlite3_step(stmt_.rollback);
+        sqlite3_reset(stmt_.rollback);
+    }
+}
+
+bool SqlitePrefStore::readDataVersion(long long& version) {
+    const int rc = sqlite3_step(stmt_.dataVersion);
+    if (rc == SQLITE_ROW) version = sqlite3_column_int64(stmt_.dataVersion, 0);
+    sqlite3_reset(stmt_.dataVersion);
+    return rc == SQLITE_ROW;
+}
+
+bool SqlitePrefStore::storeChanged() {
+    long long version = 0;
+    // A failed look (the file locked for a moment) is tried again next frame.
+    if (!readDataVersion(version) || version == dataVersion_) return false;
+    dataVersion_ = version;
+    return true;
+}
+
+std::optional<std::vector<std::pair<std::string, int>>> SqlitePrefStore::storeLoadAll() {
+    detail::PrefRowReader reader;
+    int rc;
+    while ((rc = sqlite3_step(stmt_.selectAll)) == SQLITE_ROW)
+        reader.take(stmt_.selectAll, 0);
+    sqlite3_reset(stmt_.selectAll);
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return std::move(reader.rows());
 }
 
 }  // namespace eng

@@ -367,6 +367,38 @@ void PhysicsWorld::syncBodyNow(Rigidbody& b) {
 
 // ---------------------------------------------------------------- the step
 
+namespace {
+
+// How far past its shape a moving collider without a body is given to the broadphase.
+// Each time Bullet's broadphase hears that a static object moved out of its box, it
+// re-finds that object's pairs there and then, one object at a time; the parts of a
+// sliding basket (some forty objects overlapping each other) did that every step or
+// two. With this margin they are re-boxed about once every dozen steps at the top
+// slide speed (0.02 a step), and the pairs a wider box finds early cost nothing until a
+// body comes near: contacts are decided by the shapes, never by the boxes.
+constexpr btScalar kMovingStaticMargin = 0.5f;
+
+void followInBroadphase(btCollisionWorld& w, btCollisionObject& o) {
+    btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    if (!proxy) return;
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    // What Bullet's own update adds for contact thresholds.
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    const btVector3& boxLo = proxy->m_aabbMin;
+    const btVector3& boxHi = proxy->m_aabbMax;
+    if (boxLo.x() <= lo.x() && boxLo.y() <= lo.y() && boxLo.z() <= lo.z() && hi.x() <= boxHi.x() &&
+        hi.y() <= boxHi.y() && hi.z() <= boxHi.z())
+        return;  // still inside the box the broadphase has
+    const btVector3 margin(kMovingStaticMargin, kMovingStaticMargin, kMovingStaticMargin);
+    w.getBroadphase()->setAabb(proxy, lo - margin, hi + margin, w.getDispatcher());
+}
+
+}  // namespace
+
 void PhysicsWorld::syncFromTransforms() {
     btDiscreteDynamicsWorld& w = impl_->world;
     for (size_t i = 0; i < colliders_.size(); ++i) {
@@ -392,7 +424,7 @@ void PhysicsWorld::syncFromTransforms() {
         }
         placeStatic(*c, p, q);
         for (auto& o : cb.objects)
-            w.updateSingleAabb(o.get());
+            followInBroadphase(w, *o);
         cb.movedStep = impl_->currentStep;
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {

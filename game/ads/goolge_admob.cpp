@@ -4,6 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "game/ads/game_sdk_manager.hpp"
+#include "game/gameplay/game_events.hpp"
 #include "host/ads/ad_units.hpp"
 #include "host/ads/main_thread_handler.hpp"
 
@@ -87,38 +88,49 @@ void GoolgeAdmob::HideBanner() {
 // The banner's and the interstitial's events change nothing in the game; a debug line
 // shows a developer that they arrive.
 void GoolgeAdmob::HandleAdLoaded(ads::Ad&, const ads::AdEventArgs&) {
+    emitTextEvent("ad", {{"kind", "banner"}, {"what", "loaded"}});
     eng::log::debug("ads: banner loaded");
 }
 void GoolgeAdmob::HandleAdFailedToLoad(ads::Ad&, const ads::AdFailedToLoadEventArgs& e) {
+    emitTextEvent("ad", {{"kind", "banner"}, {"what", "failed"}});
     eng::log::debugf("ads: banner failed to load: %s", e.message.c_str());
 }
 void GoolgeAdmob::HandleAdOpened(ads::Ad&, const ads::AdEventArgs&) {
+    emitTextEvent("ad", {{"kind", "banner"}, {"what", "opened"}});
     eng::log::debug("ads: banner opened");
 }
 void GoolgeAdmob::HandleAdClosed(ads::Ad&, const ads::AdEventArgs&) {
+    emitTextEvent("ad", {{"kind", "banner"}, {"what", "closed"}});
     eng::log::debug("ads: banner closed");
 }
 void GoolgeAdmob::HandleInterstitialLoaded(ads::Ad&, const ads::AdEventArgs&) {
+    emitTextEvent("ad", {{"kind", "interstitial"}, {"what", "loaded"}});
     eng::log::debug("ads: interstitial loaded");
 }
 void GoolgeAdmob::HandleInterstitialFailedToLoad(ads::Ad&, const ads::AdFailedToLoadEventArgs& e) {
+    emitTextEvent("ad", {{"kind", "interstitial"}, {"what", "failed"}});
     eng::log::debugf("ads: interstitial failed to load: %s", e.message.c_str());
 }
 void GoolgeAdmob::HandleInterstitialOpened(ads::Ad&, const ads::AdEventArgs&) {
+    emitTextEvent("ad", {{"kind", "interstitial"}, {"what", "opened"}});
     eng::log::debug("ads: interstitial opened");
 }
 void GoolgeAdmob::HandleInterstitialClosed(ads::Ad&, const ads::AdEventArgs&) {
+    emitTextEvent("ad", {{"kind", "interstitial"}, {"what", "closed"}});
     // No reload here: the next interstitial is requested when a game scene starts again.
     eng::log::debug("ads: interstitial closed");
 }
 void GoolgeAdmob::HandleRewardBasedVideoLoaded(ads::Ad&, const ads::AdEventArgs&) {
+    emitTextEvent("ad", {{"kind", "video"}, {"what", "loaded"}});
     eng::log::debug("ads: rewarded video loaded");
 }
 void GoolgeAdmob::HandleRewardBasedVideoFailedToLoad(ads::Ad&,
                                                      const ads::AdFailedToLoadEventArgs& e) {
+    emitTextEvent("ad", {{"kind", "video"}, {"what", "failed"}});
     eng::log::debugf("ads: rewarded video failed to load: %s", e.message.c_str());
 }
 void GoolgeAdmob::HandleRewardBasedVideoOpened(ads::Ad&, const ads::AdEventArgs&) {
+    emitTextEvent("ad", {{"kind", "video"}, {"what", "opened"}});
     eng::log::debug("ads: rewarded video opened");
 }
 void GoolgeAdmob::HandleRewardBasedVideoStarted(ads::Ad&, const ads::AdEventArgs&) {
@@ -129,6 +141,7 @@ void GoolgeAdmob::HandleRewardBasedVideoLeftApplication(ads::Ad&, const ads::AdE
 }
 
 void GoolgeAdmob::HandleRewardBasedVideoRewarded(ads::Ad&, const ads::Reward&) {
+    emitTextEvent("ad", {{"kind", "video"}, {"what", "rewarded"}});
     // The network's own type and amount are not ours: the game's value decides.
     const std::string text = std::to_string(rewardForDoubleup);
     if (dataType != reward_type::kCoins && dataType != reward_type::kRelive &&
@@ -158,6 +171,7 @@ void GoolgeAdmob::HandleRewardBasedVideoRewarded(ads::Ad&, const ads::Reward&) {
 }
 
 void GoolgeAdmob::HandleRewardBasedVideoClosed(ads::Ad&, const ads::AdEventArgs&) {
+    emitTextEvent("ad", {{"kind", "video"}, {"what", "closed"}});
     RequestRewardBasedVideo();
 }
 

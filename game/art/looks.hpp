@@ -3,7 +3,7 @@
 // are painted the first time someone looks it up, then cached by the resource store.
 //
 //   "_Balls/Materials/<ball>"     the ball materials (textured), see makeBallMaterials
-//   "Ball/<ball>"                 the store pictures (256 x 256 round icons)
+//   "Ball/<ball>"                 the store pictures (256 x 256 cards, store_picture.hpp)
 //   "_Grounds/Materials/<name>"   court floors and trims, two per ball
 //   "_Grounds/Sprites/<name>"     portrait backdrops, one per ball
 //   "_Grounds/Textures/<pattern>" the floor pattern textures the floors share

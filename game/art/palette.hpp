@@ -178,5 +178,10 @@ inline constexpr Color kUiOutline = Color::hex(0x0D1226);  // outline of READY a
 inline constexpr Color kCoinGold = Color::hex(0xFFC531);
 inline constexpr Color kCoinDeep = Color::hex(0xC7801A);
 inline constexpr Color kMedalRibbon = Color::hex(0xE5334B);
+// The leaderboard's second and third medals (the first is kCoinGold / kCoinDeep).
+inline constexpr Color kMedalSilver = Color::hex(0xDDE3EC);
+inline constexpr Color kMedalSilverDeep = Color::hex(0x7D8896);
+inline constexpr Color kMedalBronze = Color::hex(0xE09A5C);
+inline constexpr Color kMedalBronzeDeep = Color::hex(0x8A4B22);
 
 }  // namespace hoop::art::palette

@@ -96,9 +96,13 @@ int TalGameConfig::GetCoin() const {
 }
 
 void TalGameConfig::AddCoin(int num) {
-    std::int64_t sum = static_cast<std::int64_t>(GetCoin()) + num;
-    sum = std::clamp<std::int64_t>(sum, 0, std::numeric_limits<int>::max());
-    prefs().setInt(prefkeys::kCoin, static_cast<int>(sum));
+    // Read inside the write: another copy of the game may have changed the coins since
+    // this one last looked.
+    prefs().update([num](eng::PrefTxn& txn) {
+        std::int64_t sum = static_cast<std::int64_t>(txn.getInt(prefkeys::kCoin, 0)) + num;
+        sum = std::clamp<std::int64_t>(sum, 0, std::numeric_limits<int>::max());
+        txn.setInt(prefkeys::kCoin, static_cast<int>(sum));
+    });
 }
 
 bool TalGameConfig::HasBall(int id) const {
@@ -106,7 +110,10 @@ bool TalGameConfig::HasBall(int id) const {
 }
 
 void TalGameConfig::AddBall(int id) {
-    if (!HasBall(id)) prefs().setInt(prefkeys::BallKey(id), 1);
+    if (HasBall(id)) return;
+    prefs().update([key = prefkeys::BallKey(id)](eng::PrefTxn& txn) {
+        if (txn.getInt(key, 0) != 1) txn.setInt(key, 1);
+    });
 }
 
 int TalGameConfig::GetInUsingBall() const {
@@ -122,7 +129,14 @@ int TalGameConfig::GetBestScore() const {
 }
 
 void TalGameConfig::SetBestScore(int score) {
-    prefs().setInt(prefkeys::kBestScore, score);
+    // The caller compared the score with the best it saw. A higher best that another
+    // copy of the game stored since then is kept rather than overwritten.
+    const int seen = GetBestScore();
+    prefs().update([seen, score](eng::PrefTxn& txn) {
+        const int stored = txn.getInt(prefkeys::kBestScore, 0);
+        if (stored > seen && stored > score) return txn.abort();
+        txn.setInt(prefkeys::kBestScore, score);
+    });
 }
 
 bool TalGameConfig::switchOn(std::string_view key) {

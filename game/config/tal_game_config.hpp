@@ -5,8 +5,11 @@
 // writes the saved progress, which lives only in the engine's preference store (no copy
 // is kept here, so every caller always sees the current values).
 //
-// Saved-progress writes are plain store writes, so a caller can make several of them
-// land together: wrap AddCoin(-price) and AddBall(id) in an eng::PrefStore::Batch.
+// Writes that depend on the stored value (AddCoin, AddBall, SetBestScore) read it inside
+// the store's write transaction, so another process on the same data folder never loses
+// an update. A purchase, which must take coins and give the ball together, is one
+// eng::PrefStore::update of its own (see engine/io/prefs.hpp). A write the disk cannot
+// take right now is kept for this run and retried by the store, never dropped.
 #include <array>
 #include <memory>
 #include <optional>

@@ -11,8 +11,9 @@ GameEventLog::~GameEventLog() {
     if (current_ == this) current_ = nullptr;
 }
 
-void GameEventLog::install() {
+void GameEventLog::install(const eng::Engine* engine) {
     current_ = this;
+    engine_ = engine;
 }
 
 void GameEventLog::write(const eng::Engine& engine, std::string_view event,

@@ -37,8 +37,10 @@ public:
     GameEventLog& operator=(const GameEventLog&) = delete;
 
     // Makes this the log the game writes to (one at a time; the destructor uninstalls).
-    void install();
+    // `engine` times the events of code that has no engine at hand (the ad manager's).
+    void install(const eng::Engine* engine = nullptr);
     static GameEventLog* installed() { return current_; }
+    const eng::Engine* engine() const { return engine_; }
 
     void write(const eng::Engine& engine, std::string_view event,
                std::initializer_list<EventField> fields);
@@ -53,6 +55,7 @@ public:
 private:
     static inline GameEventLog* current_ = nullptr;
     std::ostream& out_;
+    const eng::Engine* engine_ = nullptr;
     std::string line_;
     int count_ = 0;
     bool failed_ = false;
@@ -69,6 +72,13 @@ inline void emitTextEvent(const eng::Engine& engine, std::string_view event,
                           std::initializer_list<EventText> texts,
                           std::initializer_list<EventField> fields = {}) {
     if (GameEventLog* log = GameEventLog::installed()) log->write(engine, event, texts, fields);
+}
+
+// The same, timed by the engine the log was installed with (nothing without one).
+inline void emitTextEvent(std::string_view event, std::initializer_list<EventText> texts,
+                          std::initializer_list<EventField> fields = {}) {
+    if (GameEventLog* log = GameEventLog::installed())
+        if (const eng::Engine* engine = log->engine()) log->write(*engine, event, texts, fields);
 }
 
 }  // namespace hoop

@@ -169,6 +169,7 @@ void TalGameController::Relive(int time) {
     setActive(reliveLayer, false);
     timeLeft = time;
     RefreshTime();
+    emitGameEvent(engine(), "relive", {{"seconds", time}, {"relives", relieveCount}});
     // The allowance is settled before the clock starts: a relive of no seconds (a payload
     // that reads as 0 or less) times out inside StartRoutine, and that time-out must
     // already know whether this was the third relive.
@@ -249,6 +250,7 @@ void TalGameController::resetBalls() {
     for (auto& b : balls)
         engine().destroy(b.get());
     balls.clear();
+    if (!ballTemplate) return;  // a scene whose shooter keeps a rack of its own
     for (const eng::Vec3& slot : kRack) {
         eng::Object& ball = engine().instantiate(ballTemplate);
         ball.setParent(nullptr);

@@ -3,6 +3,7 @@
 #include "engine/core/engine.hpp"
 #include "game/config/tal_game_config.hpp"
 #include "game/gameplay/game_events.hpp"
+#include "game/scenes/ball_scene.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "game/scenes/loading_scene.hpp"
 #include "game/scenes/start_scene.hpp"
@@ -29,6 +30,7 @@ void registerScenes(eng::Engine& engine) {
     engine.registerScene(kStartScene, buildStartScene);
     engine.registerScene(kGameScene, buildGameScene);
     engine.registerScene(kLoadingScene, buildLoadingScene);
+    engine.registerScene(kBallScene, buildBallScene);
     if (!engine.system<SceneEvents>()) engine.addSystem<SceneEvents>();
 }
 

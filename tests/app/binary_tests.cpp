@@ -22,10 +22,10 @@ struct Outcome {
     std::string output;
 };
 
-Outcome runGame(const std::string& args) {
-    std::string cmd = std::string(HOOPRUSH_BINARY) + " " + args + " 2>&1";
+// A shell command line, its standard output and error together.
+Outcome runCommand(const std::string& cmd) {
     Outcome r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
     size_t n;
@@ -34,6 +34,10 @@ Outcome runGame(const std::string& args) {
     int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+Outcome runGame(const std::string& args) {
+    return runCommand(std::string(HOOPRUSH_BINARY) + " " + args);
 }
 
 class Binary : public ::testing::Test {
@@ -156,19 +160,86 @@ TEST_F(Binary, ASwitchStoredAsTextStaysOff) {
     ASSERT_EQ(game.exitCode, 0) << game.output;
     Outcome get = runGame(data() + " prefs get Audio");
     EXPECT_NE(get.output.find('0'), std::string::npos) << get.output;
-    FILE* p = popen(("sqlite3 '" + db +
-                     "' \"SELECT key || '=' || value FROM prefs WHERE key "
-                     "IN ('Audio', 'Music') ORDER BY key\"")
-                        .c_str(),
-                    "r");
-    ASSERT_NE(p, nullptr);
-    std::array<char, 256> buf{};
-    std::string rows;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        rows.append(buf.data(), n);
-    pclose(p);
-    EXPECT_EQ(rows, "Audio=off\nMusic=no\n") << "nothing wrote a default over them";
+    const Outcome rows = runCommand("sqlite3 '" + db +
+                                    "' \"SELECT key || '=' || value FROM prefs WHERE key IN "
+                                    "('Audio', 'Music') ORDER BY key\"");
+    EXPECT_EQ(rows.output, "Audio=off\nMusic=no\n") << "nothing wrote a default over them";
+}
+
+// The scenes named by the `scene` events of a run, in order.
+std::vector<std::string> scenesOf(const std::string& output) {
+    std::vector<std::string> out;
+    const std::string key = "\"event\":\"scene\"";
+    for (size_t at = output.find(key); at != std::string::npos; at = output.find(key, at + 1)) {
+        size_t name = output.find("\"name\":\"", at) + 8;
+        out.push_back(output.substr(name, output.find('"', name) - name));
+    }
+    return out;
+}
+
+// A player's whole trip, replayed from a script through the real pointer path: start,
+// play, a throw, pause, menu, the store, back.
+TEST_F(Binary, AScriptPlaysTheWholeAppThroughItsScenes) {
+    const auto script = dir / "trip.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs(
+            "# start, play, throw, pause, menu, balls, back\n"
+            "wait 1\n"
+            "tap-object PlayButton\n"
+            "wait 3.5\n"
+            "swipe-ball 3 0 -0.3 0.15\n"
+            "wait 2\n"
+            "tap-object PauseButton\n"
+            "wait 0.5\n"
+            "tap-object PauseMenu\n"
+            "wait 1\n"
+            "tap-object BallsButton\n"
+            "wait 1\n"
+            "key back\n"
+            "wait 0.5\n",
+            f);
+        std::fclose(f);
+    }
+    Outcome run = runGame(data() + " --headless --size 270x480 --seed 1 --ads off --events - " +
+                          "--input " + script.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("skipped"), std::string::npos) << run.output;
+    std::vector<std::string> scenes = scenesOf(run.output);
+    const std::vector<std::string> start{"Startup", "StartScene", "GameScene", "StartScene"};
+    ASSERT_GE(scenes.size(), start.size()) << run.output;
+    EXPECT_EQ(std::vector<std::string>(scenes.begin(), scenes.begin() + 4), start) << run.output;
+    const auto game = run.output.find("\"name\":\"GameScene\"");
+    const auto thrown = run.output.find("\"event\":\"throw\"");
+    ASSERT_NE(thrown, std::string::npos) << "the swipe threw no ball:\n" << run.output;
+    EXPECT_LT(game, thrown);
+    // The store where the build has one, and back; without it the back key in the menu
+    // sends the app to the background and the menu's bridge reloads it.
+    const bool store =
+        runGame("--headless --scene NoSuchScene").output.find("BallScene") != std::string::npos;
+    const std::vector<std::string> rest = store
+                                              ? std::vector<std::string>{"BallScene", "StartScene"}
+                                              : std::vector<std::string>{"StartScene"};
+    EXPECT_EQ(std::vector<std::string>(scenes.begin() + 4, scenes.end()), rest) << run.output;
+}
+
+TEST_F(Binary, ABadScriptLineOrTwoFingersExitTwo) {
+    const auto script = dir / "bad.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs("wait 1\n# fine so far\ntap 0.5 1.5\n", f);
+        std::fclose(f);
+    }
+    Outcome bad = runGame(data() + " --headless --input " + script.string());
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.output.find("line 3: tap needs X and Y"), std::string::npos) << bad.output;
+    Outcome both = runGame(data() + " --headless --autoplay --input " + script.string());
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.output.find("--input and --autoplay"), std::string::npos) << both.output;
+    Outcome missing = runGame(data() + " --headless --input " + (dir / "none.txt").string());
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.output.find("cannot read the input script"), std::string::npos)
+        << missing.output;
 }
 
 }  // namespace
@@ -236,6 +307,73 @@ TEST_F(Binary, TheSameSeedPlaysTheSameGameWithAdvertsOnABusyMachine) {
         }
     }
     EXPECT_TRUE(relived) << "no relive in the demo's game";
+}
+
+}  // namespace
+
+namespace {
+
+// Without a session there is no XDG_RUNTIME_DIR, and the display libraries used to print
+// "XDG_RUNTIME_DIR is invalid or not set" at the player on the way to the no-display advice.
+TEST_F(Binary, NoSessionRuntimeFolderMeansNoComplaintAboutIt) {
+    const Outcome run =
+        runCommand(std::string("env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY ") +
+                   HOOPRUSH_BINARY + " --frames 5 " + data());
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 3) << out;  // no display: the advice, exit code 3
+    EXPECT_NE(out.find("no window"), std::string::npos) << out;
+    EXPECT_EQ(out.find("XDG_RUNTIME_DIR"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Mended: with no display, scripts/play's demo played into the player's own data folder,
+// and the autoplayer's coins and best score landed in the player's saved progress.
+TEST_F(Binary, ThePlayScriptsHeadlessDemoLeavesTheSavedProgressAlone) {
+    const std::filesystem::path home = dir / "home";
+    std::filesystem::create_directories(home);
+    const Outcome run =
+        runCommand("env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.string() +
+                   "' XDG_DATA_HOME='" + (home / "data").string() + "' HOOPRUSH_BINARY='" +
+                   HOOPRUSH_BINARY + "' " + HR_SOURCE_DIR + "/scripts/play --frames 900 --seed 2");
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 0) << out;
+    EXPECT_NE(out.find("headless instead"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"event\":\"countdown\""), std::string::npos) << "the demo played\n" << out;
+    EXPECT_FALSE(std::filesystem::exists(home / "data" / "hoop-rush" / "prefs.sqlite3"))
+        << "the demo wrote into the player's data folder";
+}
+
+}  // namespace
+
+namespace {
+
+// `hooprush art DIR` writes every painted picture as a real PNG; a folder it cannot make
+// is an error, and DIR is required.
+TEST_F(Binary, ArtWritesEveryPaintedPicture) {
+    const std::filesystem::path out = dir / "art";
+    Outcome art = runGame("art " + out.string());
+    ASSERT_EQ(art.exitCode, 0) << art.output;
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        char signature[8] = {};
+        in.read(signature, 8);
+        EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1a\n") << entry.path();
+        ++pictures;
+    }
+    for (const char* name : {"ball_classic.png", "ball_ruby.png", "floor-planks.png",
+                             "interface-atlas.png", "net.png"})
+        EXPECT_TRUE(std::filesystem::exists(out / name)) << name;
+    EXPECT_NE(art.output.find(std::to_string(pictures) + " pictures"), std::string::npos)
+        << art.output;
+
+    Outcome blocked = runGame("art /dev/null/art");
+    EXPECT_EQ(blocked.exitCode, 1) << blocked.output;
+    EXPECT_NE(blocked.output.find("cannot make the folder"), std::string::npos) << blocked.output;
+    EXPECT_EQ(runGame("art").exitCode, 2);
 }
 
 }  // namespace

@@ -366,8 +366,18 @@ TEST_F(WindowSmoke, ASwipeInTheRealWindowThrowsABall) {
     Child xvfb({"/usr/bin/Xvfb", name, "-screen", "0", "1080x1920x24", "-nolisten", "tcp"}, {},
                dir / "xvfb.txt");
     const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    if (!xvfb.started() || !waitUntil([&] { return fs::exists(socket); }, 5s))
+    if (!xvfb.started() || !waitUntil([&] { return fs::exists(socket); }, 20s))
         GTEST_SKIP() << "Xvfb cannot start here: " << readFile(dir / "xvfb.txt");
+    // The socket appears before the server takes clients; on a loaded machine the game
+    // could start in between and find no X11 ("x11 not available"). Wait until a client
+    // really gets through.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::system(("DISPLAY=" + name + " xdotool getdisplaygeometry >/dev/null 2>&1")
+                                   .c_str()) == 0;
+        },
+        20s))
+        << "Xvfb never answered: " << readFile(dir / "xvfb.txt");
 
     const fs::path events = dir / "events.jsonl";
     Child game({HOOPRUSH_BINARY, "--scene", "GameScene", "--seed", "1", "--ads", "off", "--frames",

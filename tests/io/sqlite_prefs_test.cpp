@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "engine/core/log.hpp"
 #include "tests/io/prefs_test_support.hpp"
@@ -138,9 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Ways, SqlitePrefsRollbackTest,
                                            RollbackCase{"NestedDropSpoilsOuter", true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// A batch that could not begin (another copy of the game held the write lock) must not
-// let its writes land one by one once the lock is free: it is all or nothing still.
-TEST_F(SqlitePrefsTest, BatchThatCouldNotBeginSavesNoneOfItsWrites) {
+// A batch that could not get the write lock (another copy of the game held it) is not
+// stored, but it is not forgotten either: the game keeps showing it, and once the lock
+// is free it lands whole, never one write at a time.
+TEST_F(SqlitePrefsTest, BatchThatCouldNotGetTheLockLandsWholeLater) {
     auto other = open();
     auto store = open();
     store->setInt("Coin", 500);
@@ -148,19 +150,34 @@ TEST_F(SqlitePrefsTest, BatchThatCouldNotBeginSavesNoneOfItsWrites) {
     {
         auto held = std::make_optional<eng::PrefStore::Batch>(*other);
         other->setInt("Stage", 4);
-        eng::PrefStore::Batch batch(*store);  // waits out the busy timeout, then fails
-        EXPECT_TRUE(held->commit());
-        held.reset();
-        EXPECT_FALSE(store->setInt("Coin", 200));
-        EXPECT_FALSE(store->setInt("Ball_7", 1));
+        eng::PrefStore::Batch batch(*store);
+        store->setInt("Coin", 200);
+        store->setInt("Ball_7", 1);
+        // The other batch takes the lock at its commit and holds it meanwhile.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         EXPECT_FALSE(batch.commit());
+        EXPECT_EQ(store->pendingWrites(), 1u);
+        EXPECT_EQ(store->problem(), eng::PrefProblem::Locked);
+        EXPECT_EQ(store->getInt("Coin"), 200) << "the game keeps what it was told";
+        EXPECT_EQ(store->getInt("Ball_7"), 1);
+        EXPECT_EQ(rawValue(file(), "Coin"), 500);
+        EXPECT_EQ(rawValue(file(), "Ball_7"), std::nullopt);
+        EXPECT_FALSE(store->flush()) << "still locked";
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        EXPECT_TRUE(held->commit());
     }
-    EXPECT_GE(log.countAtLeast(eng::LogLevel::Error), 1);
-    EXPECT_EQ(store->getInt("Coin"), 500);
-    EXPECT_FALSE(store->hasKey("Ball_7"));
-    EXPECT_EQ(rawValue(file(), "Coin"), 500);
-    EXPECT_EQ(rawValue(file(), "Ball_7"), std::nullopt);
+    EXPECT_EQ(log.count("another process holds the save file locked", eng::LogLevel::Error), 1)
+        << "said once, however often it is retried";
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(store->pendingWrites(), 0u);
+    EXPECT_EQ(store->problem(), eng::PrefProblem::None);
+    EXPECT_EQ(rawValue(file(), "Coin"), 200);
+    EXPECT_EQ(rawValue(file(), "Ball_7"), 1);
     EXPECT_EQ(rawValue(file(), "Stage"), 4);
+    EXPECT_EQ(store->getInt("Stage"), 4) << "the other process's write shows too";
     EXPECT_TRUE(store->setInt("Coin", 300));
     EXPECT_EQ(rawValue(file(), "Coin"), 300);
 }

@@ -254,6 +254,52 @@ TEST_F(Contacts, AMovingKinematicParentCarriesItsChildColliders) {
     EXPECT_EQ(log.events.back(), "trigger exit trigger2");
 }
 
+TEST_F(Contacts, ASlidingColliderLeavesASleepingBallItNeverReachesAsleep) {
+    box("floor", {0, -0.5f, 0}, {10, 1, 10});
+    // Slides along x past the ball, a tenth of a unit beside it in z at its closest.
+    auto& board = box("board", {-2, 0.3f, 0.22f + 0.1f}, {0.4f, 0.6f, 0.2f});
+    auto& b = ball("ball", {0, 0.12f, 0});
+    ASSERT_TRUE(runUntil([&] { return body(b).isSleeping(); }, 300));
+    for (int i = 0; i < 200; ++i) {
+        board.transform().translate({0.02f, 0, 0}, eng::Space::World);
+        steps(1);
+        ASSERT_TRUE(body(b).isSleeping()) << "woken at step " << i;
+    }
+}
+
+TEST_F(Contacts, ATriggerSlidingPastABallEntersAndExitsOnceAtEverySpeed) {
+    // A trigger box slides along x through a ball and on past it: one enter when its
+    // face reaches the ball, one exit as soon as its other face has passed it, and
+    // nothing after, whatever the speed.
+    constexpr float kReach = 0.2f + 0.12f;  // the box's half width and the ball's radius
+    for (float perStep : {0.005f, 0.02f, 0.05f}) {
+        SCOPED_TRACE(perStep);
+        auto& trigger = box("trigger", {-0.6f, 3, 0}, {0.4f, 0.3f, 0.4f}, true);
+        auto& b = ball("ball", {0, 3, 0});
+        body(b).setUseGravity(false);
+        auto& log = b.addComponent<EventLog>();
+        float enteredAt = 0, exitedAt = 0;
+        int enters = 0, exits = 0;
+        for (float x = -0.6f; x < 1.0f;) {
+            x += perStep;
+            trigger.transform().setPosition({x, 3, 0});
+            const size_t before = log.events.size();
+            steps(1);
+            for (size_t k = before; k < log.events.size(); ++k) {
+                if (log.events[k] == "trigger enter trigger") ++enters, enteredAt = x;
+                if (log.events[k] == "trigger exit trigger") ++exits, exitedAt = x;
+            }
+        }
+        EXPECT_EQ(enters, 1);
+        EXPECT_EQ(exits, 1);
+        EXPECT_NEAR(enteredAt, -kReach, perStep + 0.01f);
+        EXPECT_NEAR(exitedAt, kReach, perStep + 0.01f);
+        engine.destroy(&trigger);
+        engine.destroy(&b);
+        engine.frame();
+    }
+}
+
 TEST_F(Contacts, AMovingStaticColliderWakesASleepingBall) {
     box("floor", {0, -0.5f, 0}, {10, 1, 10});
     auto& pusher = box("pusher", {-1, 0.3f, 0}, {0.2f, 0.6f, 1});

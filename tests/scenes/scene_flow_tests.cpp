@@ -20,6 +20,8 @@
 #include "game/gameplay/tal_game_controller.hpp"
 #include "game/menus/global.hpp"
 #include "game/menus/start_ui_controller.hpp"
+#include "game/scenes/ball_scene.hpp"
+#include "game/scenes/facebook_rank_panel.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "game/scenes/loading_scene.hpp"
 #include "game/scenes/scene_list.hpp"
@@ -27,6 +29,7 @@
 #include "game/scenes/startup_scene.hpp"
 #include "game/sound/tal_bmg_controller.hpp"
 #include "game/sound/tal_sound_controller.hpp"
+#include "game/store/ball_purchase.hpp"
 #include "tests/panels/panel_scene.hpp"
 #include "tests/support/scene_test.hpp"
 
@@ -59,7 +62,7 @@ protected:
         engine.addSystem<eng::AudioSystem>(eng::AudioMode::Null);
         engine.setHost(std::make_unique<RecordingHost>(host));
         hoop::registerScenes(engine);
-        log.install();
+        log.install(&engine);
     }
 
     void start(const char* scene) { ASSERT_TRUE(hoop::startInScene(engine, scene)); }
@@ -209,6 +212,22 @@ TEST_F(SceneFlow, WithMusicOffTheMenuStartsSilent) {
     EXPECT_FALSE(hoop::TalBmgController::s_Instance->audioSource->isPlaying());
 }
 
+TEST_F(SceneFlow, AdvertsAndRelivesComeOutInTheEventLog) {
+    toMenu();
+    ads.net->advance(ads.net->config().latencySeconds);
+    step();
+    const std::string menu = events.str();
+    EXPECT_NE(menu.find("\"event\":\"ad\",\"frame\""), std::string::npos) << menu;
+    EXPECT_NE(menu.find("\"kind\":\"video\",\"what\":\"loaded\""), std::string::npos) << menu;
+    EXPECT_NE(menu.find("\"kind\":\"banner\",\"what\":\"loaded\""), std::string::npos) << menu;
+    tap(names::kPlayButton);
+    toPlay();
+    game().Relive(20);
+    EXPECT_NE(events.str().find("\"event\":\"relive\""), std::string::npos);
+    EXPECT_NE(events.str().find("\"seconds\":20,\"relives\":1}"), std::string::npos)
+        << events.str();
+}
+
 // ---------------------------------------------------------------- the back key
 
 struct BackCase {
@@ -232,6 +251,7 @@ TEST_P(BackKey, LeadsWhereThePhoneWould) {
         tap(names::kPlayButton);
         toPlay();
     }
+    if (std::string(c.from) == hoop::kBallScene) tap(names::kBallsButton);
     ASSERT_EQ(scene(), c.from);
     const size_t loads = sceneEvents().size();
     back();
@@ -249,6 +269,9 @@ const BackCase kBackCases[] = {
      0},
     {"DesktopMenuStays", eng::RuntimePlatform::Desktop, hoop::kStartScene, hoop::kStartScene, 0},
     {"DesktopGameStays", eng::RuntimePlatform::Desktop, hoop::kGameScene, hoop::kGameScene, 0},
+    {"AndroidStoreGoesToTheMenu", eng::RuntimePlatform::Android, hoop::kBallScene,
+     hoop::kStartScene, 0},
+    {"DesktopStoreStays", eng::RuntimePlatform::Desktop, hoop::kBallScene, hoop::kBallScene, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Platforms, BackKey, ::testing::ValuesIn(kBackCases),
                          hr::panels::CaseName());
@@ -321,6 +344,46 @@ TEST_F(SceneFlow, TheDialogsButtonsAskTheHost) {
     EXPECT_TRUE(log.contains("host request: GoogleLike"));
     EXPECT_TRUE(log.contains("host request: GoogleShare"));
     EXPECT_TRUE(log.contains("host request: GoogleLB"));
+}
+
+TEST_F(SceneFlow, TheFacebookDialogsLeaderboardOpensOverItAndClosesOnItsOwn) {
+    toMenu();
+    engine.sendMessage(names::kBridge, "OnMessageFacebookLogin", "true");
+    step();
+    ASSERT_NE(find(names::kFacebookDialog), nullptr);
+    tap(names::kFacebookRank);
+    ASSERT_NE(find(names::kFacebookRankPanel), nullptr) << "the leaderboard is open";
+    EXPECT_NE(find(names::kFacebookDialog), nullptr) << "over the dialog, which stays";
+    eng::Object* close = find(names::kFacebookRankPanel)->findChild(names::kFacebookRankClose);
+    if (!close)
+        for (const auto& o : engine.objects())
+            if (o && o->activeInHierarchy() && o->name() == names::kFacebookRankClose)
+                close = o.get();
+    ASSERT_NE(close, nullptr);
+    input.tap(close->getComponent<eng::RectTransform>()->worldRect().center());
+    step(3);
+    EXPECT_EQ(find(names::kFacebookRankPanel), nullptr);
+    EXPECT_NE(find(names::kFacebookDialog), nullptr);
+}
+
+TEST_F(SceneFlow, APurchaseInTheStoreIsInTheEventLog) {
+    start(hoop::kBallScene);
+    step();
+    hoop::TalGameConfig& config = *hoop::TalGameConfig::s_Instance;
+    config.AddCoin(1000);
+    const hoop::BallConfig* ball = nullptr;
+    for (const auto& b : config.ballsConfig)
+        if (!config.HasBall(b.id) && b.price > 0 && b.price <= 1000) ball = &b;
+    ASSERT_NE(ball, nullptr);
+    ASSERT_EQ(hoop::purchaseBall(config, *ball), hoop::PurchaseResult::Bought);
+    const std::string line = "\"event\":\"purchase\"";
+    const std::string fields = ",\"ball\":" + std::to_string(ball->id) +
+                               ",\"price\":" + std::to_string(ball->price) +
+                               ",\"coins\":" + std::to_string(1000 - ball->price) + "}";
+    EXPECT_NE(events.str().find(line), std::string::npos) << events.str();
+    EXPECT_NE(events.str().find(fields), std::string::npos) << events.str();
+    EXPECT_EQ(hoop::purchaseBall(config, *ball), hoop::PurchaseResult::AlreadyOwned);
+    EXPECT_EQ(events.str().find(line), events.str().rfind(line)) << "no line for a refusal";
 }
 
 TEST_F(SceneFlow, ALogInOutsideTheMenuSetsTheFlagAndOpensNothing) {

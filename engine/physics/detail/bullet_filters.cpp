@@ -32,6 +32,15 @@ bool movedThisStep(const btCollisionObject* o, std::uint64_t step) {
     return c && modeOf(*c) == BodyMode::Static && Access::binding(*c).movedStep == step;
 }
 
+bool shapeBoxesMeet(const btCollisionObject* a, const btCollisionObject* b) {
+    btVector3 aLo, aHi, bLo, bHi;
+    a->getCollisionShape()->getAabb(a->getWorldTransform(), aLo, aHi);
+    b->getCollisionShape()->getAabb(b->getWorldTransform(), bLo, bHi);
+    const btScalar t = gContactBreakingThreshold;
+    return aLo.x() - t <= bHi.x() && bLo.x() - t <= aHi.x() && aLo.y() - t <= bHi.y() &&
+           bLo.y() - t <= aHi.y() && aLo.z() - t <= bHi.z() && bLo.z() - t <= aHi.z();
+}
+
 void wakeIfDynamic(const btCollisionObject* o) {
     const Collider* c = colliderOf(o);
     if (c && modeOf(*c) == BodyMode::Dynamic) const_cast<btCollisionObject*>(o)->activate(true);
@@ -58,15 +67,34 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0,
                                          btBroadphaseProxy* proxy1) const {
     const Collider* a = colliderOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
     const Collider* b = colliderOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
-    if (!a || !b || sameAssembly(*a, *b)) return false;
+    if (!a || !b) return false;
     // Only pairs with a body in them can ever count; whether that body is dynamic can
-    // change at any step (the kinematic switch), so that is decided per step.
-    return modeOf(*a) != BodyMode::Static || modeOf(*b) != BodyMode::Static;
+    // change at any step (the kinematic switch), so that is decided per step. Checked
+    // first: it is cheap, and the broadphase asks it of every pair of a sliding
+    // basket's parts.
+    if (modeOf(*a) == BodyMode::Static && modeOf(*b) == BodyMode::Static) return false;
+    return !sameAssembly(*a, *b);
 }
 
 Dispatcher::Dispatcher(btCollisionConfiguration* config, const std::uint64_t& currentStep)
     : btCollisionDispatcher(config), currentStep_(currentStep) {
     boxSphere_.m_swapped = true;
+    scratch_.reserve(4);
+    setNearCallback(&Dispatcher::nearCallback);
+}
+
+void Dispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                              const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (pair.m_algorithm && (!a->hasContactResponse() || !b->hasContactResponse())) {
+        auto& self = static_cast<Dispatcher&>(dispatcher);
+        self.scratch_.resize(0);
+        pair.m_algorithm->getAllContactManifolds(self.scratch_);
+        for (int i = 0; i < self.scratch_.size(); ++i)
+            self.scratch_[i]->clearManifold();
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 btCollisionAlgorithm* Dispatcher::findAlgorithm(const btCollisionObjectWrapper* body0,
@@ -144,7 +172,10 @@ bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisio
             break;
     }
     if (body0->isActive() || body1->isActive()) return true;
-    if (movedThisStep(body0, currentStep_) || movedThisStep(body1, currentStep_)) {
+    // A moved collider's broadphase box is wider than its shape: it wakes a sleeping
+    // body only when their shapes' boxes meet.
+    if ((movedThisStep(body0, currentStep_) || movedThisStep(body1, currentStep_)) &&
+        shapeBoxesMeet(body0, body1)) {
         wakeIfDynamic(body0);
         wakeIfDynamic(body1);
         return true;

@@ -53,7 +53,15 @@ public:
                                         ebtDispatcherQueryType queryType) override;
 
 private:
+    // Bullet keeps a pair's contact points from step to step and only refreshes them; a
+    // trigger sliding off a ball it overlapped can leave a point behind that reads as an
+    // ever deeper overlap. Trigger pairs only need this step's overlap, so their points
+    // are cleared before each test.
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
+
     const std::uint64_t& currentStep_;
+    btManifoldArray scratch_;
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_;
     btSphereBoxCollisionAlgorithm::CreateFunc boxSphere_;
 };
