@@ -73,9 +73,14 @@ Court buildCourt(Engine& e) {
         Quat tilt = Quat::euler(0, 0, side * kFloorValleyDeg);
         half.transform().setLocalRotation(tilt);
         // The inner top edge lies on the middle line of the ramp's surface.
+        // Deep, so a ball made inside the floor (the thrower's rack is made low on the
+        // ramp) is always nearest the top face and pushed out upward.
+        // Each half also reaches past the middle line under the other one, so no seam or
+        // end face is near the middle either.
+        const float slab = 2.0f, under = 0.5f;
         half.transform().setLocalPosition(Vec3{0, thickness / 2, 0} +
-                                          tilt * Vec3{side * halfSpan / 2, -thickness / 2, 0});
-        auto& c = half.addComponent<eng::BoxCollider>(Vec3{halfSpan, thickness, 2 * halfLength});
+                                          tilt * Vec3{side * (halfSpan - under) / 2, -slab / 2, 0});
+        auto& c = half.addComponent<eng::BoxCollider>(Vec3{halfSpan + under, slab, 2 * halfLength});
         c.setMaterial({0.3f, 0.7f, kRollingFriction});
     }
 
