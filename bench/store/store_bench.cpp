@@ -4,7 +4,8 @@
 // process's picture cache is emptied first, so every load paints as a first opening
 // does).
 //
-// Compare figures only within one run.
+// Budgets: a dragging frame 30 us with 0 allocations; the first frame after the load
+// 30 ms. Compare figures only within one run.
 #include <algorithm>
 #include <chrono>
 #include <cmath>

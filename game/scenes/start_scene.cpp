@@ -5,6 +5,7 @@
 #include "game/ads/game_sdk_manager.hpp"
 #include "game/art/menu_art.hpp"
 #include "game/art/ui_theme.hpp"
+#include "game/layers/controls_switch.hpp"
 #include "game/layers/tal_setting_controller.hpp"
 #include "game/layers/tal_ui_manager.hpp"
 #include "game/menus/coin_counter.hpp"
@@ -46,8 +47,11 @@ Object& buildSettingsPanel(eng::Canvas& canvas, TalUIManager& manager) {
     effects.onValueChanged.add([ref](float v) {
         if (ref) ref->EffectSetting(v);
     });
+    // Swipe (off) or the thrower's hold-to-charge button (on), from the next game.
+    auto& controls = soundSwitch(box, names::kControlsSwitch, "Hold to throw", -70, nullptr);
+    controls.object().addComponent<ControlsSwitch>().bar = &controls;
     auto& close =
-        actionButton(box, names::kSettingsClose, {.position = {0, -200}, .size = {600, 140}}, true,
+        actionButton(box, names::kSettingsClose, {.position = {0, -230}, .size = {600, 140}}, true,
                      "CLOSE", theme.iconClose);
     eng::Ref<Object> panelRef(&panel.object());
     close.onClick.add([ref, panelRef] {

@@ -279,16 +279,21 @@ private:
 // The sandbox adverts run on the game's clock headless: with the default settings they
 // load before the first time-out (so the demo offers relives, and the autoplayer takes
 // them), and the same seed gives the same game, byte for byte, however busy the machine.
+// A whole game (autoplay ends at game over): a game only ends after a short time-out,
+// and the first one offers a relive once an advert has loaded.
 TEST_F(Binary, TheSameSeedPlaysTheSameGameWithAdvertsOnABusyMachine) {
     const auto events = [&](int run) { return dir / ("events" + std::to_string(run) + ".jsonl"); };
     {
+        // Both games at once, beside busy loops on every core.
         BusyMachine busy;
-        for (int run = 0; run < 2; ++run) {
-            Outcome game = runGame("--data-dir " + (dir / std::to_string(run)).string() +
-                                   " --headless --autoplay --seed 1 --frames 24000 --events " +
-                                   events(run).string());
-            ASSERT_EQ(game.exitCode, 0) << game.output;
-        }
+        std::string both;
+        for (int run = 0; run < 2; ++run)
+            both += std::string(HOOPRUSH_BINARY) + " --data-dir " +
+                    (dir / std::to_string(run)).string() +
+                    " --headless --autoplay --seed 1 --frames 90000 --events " +
+                    events(run).string() + " & p" + std::to_string(run) + "=$!; ";
+        Outcome games = runCommand(both + "wait $p0; a=$?; wait $p1; [ $a -eq 0 ] && [ $? -eq 0 ]");
+        ASSERT_EQ(games.exitCode, 0) << games.output;
     }
     const std::string first = readAll(events(0));
     EXPECT_EQ(first, readAll(events(1)));

@@ -15,6 +15,8 @@
 #include "engine/ui/slider.hpp"
 #include "game/ads/game_sdk_manager.hpp"
 #include "game/ads/goolge_admob.hpp"
+#include "game/ball/tal_player_controller.hpp"
+#include "game/config/controls.hpp"
 #include "game/config/tal_game_config.hpp"
 #include "game/gameplay/game_events.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
@@ -409,6 +411,21 @@ TEST_F(SceneFlow, SettingsOpenWithTheStoredSwitchesAndClose) {
     tap(names::kSettingsClose);
     EXPECT_EQ(find(names::kSettingsPanel), nullptr);
     EXPECT_NE(find(names::kPlayButton), nullptr);
+}
+
+TEST_F(SceneFlow, TheMenusControlsSwitchChoosesTheThrowerForTheNextGame) {
+    toMenu();
+    tap(names::kSettingsButton);
+    auto* controls = find(names::kControlsSwitch)->getComponent<eng::Slider>();
+    EXPECT_EQ(controls->value(), 0.0f) << "swiping until chosen otherwise";
+    controls->setValue(1);
+    EXPECT_EQ(hoop::storedControls(engine.prefs()), hoop::Controls::Hold);
+    tap(names::kSettingsClose);
+    tap(names::kPlayButton);
+    ASSERT_EQ(scene(), hoop::kGameScene);
+    EXPECT_EQ(hoop::chosenControls(engine), hoop::Controls::Hold);
+    EXPECT_EQ(find(names::kController)->getComponent<hoop::TalPlayerController>(), nullptr)
+        << "the game is built for the hold-to-charge button";
 }
 
 TEST_F(SceneFlow, TheBallsButtonAsksForTheStore) {
