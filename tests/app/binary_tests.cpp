@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -60,6 +61,35 @@ TEST_F(Binary, RunsHeadlessAndKeepsProgressAcrossRuns) {
     EXPECT_EQ(get.exitCode, 0) << get.output;
     EXPECT_NE(get.output.find("25"), std::string::npos) << get.output;
     EXPECT_TRUE(std::filesystem::exists(dir / "hooprush.log"));
+}
+
+TEST_F(Binary, ControlsComeFromTheOptionElseTheStoredSwitch) {
+    struct Case {
+        const char* stored;  // "" for none
+        const char* option;
+        const char* built;
+    };
+    const Case cases[] = {
+        {"", "", "swipe shooting"},
+        {"1", "", "the thrower"},
+        {"0", "--controls hold", "the thrower"},
+        {"1", "--controls swipe", "swipe shooting"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        if (*c.stored) {
+            ASSERT_EQ(runGame(data() + " prefs set Controls " + c.stored).exitCode, 0);
+        }
+        Outcome game =
+            runGame(data() + " --headless --frames 5 --seed 1 --scene GameScene " + c.option);
+        ASSERT_EQ(game.exitCode, 0) << game.output;
+        std::ifstream log(dir / "hooprush.log");
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(std::string("game scene: ") + c.built), std::string::npos)
+            << "stored " << c.stored << ", option " << c.option << "\n"
+            << text;
+    }
 }
 
 TEST_F(Binary, RefusesToStartWithoutItsTables) {
