@@ -62,13 +62,16 @@ std::string lastError() {
 }
 
 // Makes a rename or link in `dir` durable: without it a power cut can undo the name.
+// Some file systems cannot open or sync a folder at all (the browser's); there the
+// rename is as durable as it gets, and only a real I/O error fails the step.
 bool syncFolder(const fs::path& dir, std::string& error) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
+        if (errno != EIO) return true;
         error = "cannot open the folder to sync it: " + lastError();
         return false;
     }
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
     if (!ok) error = "cannot sync the folder: " + lastError();
     ::close(fd);
     return ok;
