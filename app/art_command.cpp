@@ -13,6 +13,7 @@
 #include "game/art/court_looks.hpp"
 #include "game/art/court_textures.hpp"
 #include "game/art/floor_textures.hpp"
+#include "game/art/menu_art.hpp"
 #include "game/art/rank_art.hpp"
 #include "game/art/ui_theme.hpp"
 
@@ -53,6 +54,7 @@ int runArtCommand(const std::string& dir, std::ostream& out, std::ostream& err) 
     write("backboard", art::paintBackboard(art::BoardFace{}));
     write("net", art::paintNet());
     write("interface-atlas", art::uiAtlas());
+    write("menu-art", art::menuArt().texture);
     write("leaderboard", art::rankArt().texture);  // the medals and the default head
 
     out << "hooprush art: " << written << " pictures in " << dir << "\n";

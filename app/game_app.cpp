@@ -23,9 +23,11 @@
 #include "game/autoplay/input_script.hpp"
 #include "game/autoplay/script_player.hpp"
 #include "game/build_info.hpp"
+#include "game/config/controls.hpp"
 #include "game/config/table_check.hpp"
 #include "game/gameplay/game_events.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
+#include "game/scenes/paint_ahead.hpp"
 #include "game/scenes/scene_list.hpp"
 
 namespace hoop::app {
@@ -170,6 +172,15 @@ int runGame(const AppOptions& options) {
 
     // The autoplayer swipes through the same input path a finger takes.
     eng::ScriptedInput scripted;
+    // How this run's game scenes shoot: --controls, else the settings' switch. The
+    // autoplayer swipes, so an autoplayed run always plays the swipe variant.
+    if (options.autoplay) {
+        if (options.controls == "hold")
+            eng::log::warning("--autoplay plays by swiping: --controls hold is ignored");
+        hoop::setControlsForRun(hoop::Controls::Swipe);
+    } else if (hoop::Controls controls{}; hoop::parseControls(options.controls, controls)) {
+        hoop::setControlsForRun(controls);
+    }
     std::unique_ptr<WindowedScript> windowedScript;
     if (options.autoplay) {
         if (window && options.screenshot.empty()) {
@@ -213,6 +224,8 @@ int runGame(const AppOptions& options) {
                     eng::platformName(config.platform), engine.prefs().location().c_str());
     // Any scene starts with the long-lived services the start-up scene would have made.
     startInScene(engine, first);
+    // A run that draws has its first pictures painted on workers meanwhile.
+    if (window) paintAheadForDisplay();
 
     if (!options.screenshot.empty()) return writeScreenshot(engine, *window, options);
     if (window) {

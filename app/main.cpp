@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
     if (options.prefsCommand) {
         auto dir = options.dataDir.empty() ? eng::defaultDataDir()
                                            : std::filesystem::path(options.dataDir);
-        auto store = eng::openPrefStore(dir);
+        // Looking never writes the store (not even to repair it).
+        auto store = hr::prefsCommandWrites(options.prefsArgs) ? eng::openPrefStore(dir)
+                                                               : eng::openPrefStoreToRead(dir);
         return hr::runPrefsCommand(*store, options.prefsArgs, std::cout, std::cerr);
     }
     if (options.artCommand) return hoop::app::runArtCommand(options.artDir, std::cout, std::cerr);

@@ -94,6 +94,11 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
     cli.add_option("--events", out.eventsFile,
                    "write what happens in a game as JSON lines to FILE, or - for standard output");
 
+    cli.add_option("--controls", out.controls,
+                   "how to shoot in this run: swipe the balls, or hold the shoot button for the "
+                   "thrower (default: the settings' switch, swipe until it is turned)")
+        ->check(CLI::IsMember({"hold", "swipe"}));
+
     std::string size;
     cli.add_option("--size", size, "window size in screen points, WxH (default 540x960)")
         ->check(CLI::Validator(

@@ -22,6 +22,7 @@ struct AppOptions {
     bool autoplay = false;   // the game plays itself through scripted touches
     float skill = 0.7f;      // of the autoplayer, 0..1
     std::string eventsFile;  // "-": standard output
+    std::string controls;    // --controls hold|swipe; empty: the settings' stored switch
     // The window (ignored headless).
     int windowWidth = 540;  // screen points, portrait like a phone
     int windowHeight = 960;

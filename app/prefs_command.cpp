@@ -1,6 +1,7 @@
 #include "app/prefs_command.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -76,15 +77,24 @@ int set(eng::PrefStore& store, const std::string& key, const std::string& text, 
         err << "prefs: '" << text << "' is not a whole number from -2147483648 to 2147483647\n";
         return kUsage;
     }
-    const bool existed = store.hasKey(key);
-    const int previous = store.getInt(key);
-    if (!store.setInt(key, *value)) {
-        err << "prefs: could not save " << key << " to " << store.location() << '\n';
+    // The value it replaces is the one in the file when it is replaced, not when the
+    // command started: a game may be writing it meanwhile.
+    std::optional<int> previous;
+    const eng::PrefWrite result = store.update([&](eng::PrefTxn& txn) {
+        previous.reset();
+        if (txn.hasKey(key)) previous = txn.getInt(key);
+        txn.setInt(key, *value);
+    });
+    if (result != eng::PrefWrite::Stored) {
+        store.dropPending();
+        err << "prefs: could not save " << key << " to " << store.location() << " ("
+            << eng::describe(store.problem()) << "); nothing was changed\n";
         return kFailed;
     }
+    const bool existed = previous.has_value();
     out << key << '=' << *value;
     if (existed)
-        out << " (was " << previous << ")\n";
+        out << " (was " << *previous << ")\n";
     else
         out << " (new)\n";
     warnIfNotSaved(store, err);
@@ -94,7 +104,9 @@ int set(eng::PrefStore& store, const std::string& key, const std::string& text, 
 int reset(eng::PrefStore& store, std::ostream& out, std::ostream& err) {
     const size_t count = store.entries().size();
     if (!store.deleteAll()) {
-        err << "prefs: could not remove the saved values from " << store.location() << '\n';
+        store.dropPending();
+        err << "prefs: could not remove the saved values from " << store.location() << " ("
+            << eng::describe(store.problem()) << "); nothing was changed\n";
         return kFailed;
     }
     out << "removed " << count << (count == 1 ? " saved value\n" : " saved values\n");
@@ -104,8 +116,14 @@ int reset(eng::PrefStore& store, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
+bool prefsCommandWrites(const std::vector<std::string>& args) {
+    return !args.empty() && (args[0] == "set" || args[0] == "reset");
+}
+
 int runPrefsCommand(eng::PrefStore& store, const std::vector<std::string>& args, std::ostream& out,
                     std::ostream& err) {
+    // From a shell, waiting a moment for a running game to finish its write is fine.
+    store.setLockWait(std::chrono::seconds(2));
     const std::string_view command = args.empty() ? std::string_view() : args[0];
     const size_t operands = args.empty() ? 0 : args.size() - 1;
     if (command == "list" && operands == 0) return list(store, out);

@@ -7,7 +7,9 @@
 //   hooprush prefs set KEY VALUE    VALUE is a 32-bit decimal integer
 //   hooprush prefs reset            removes every saved value, without asking
 //
-// Exit codes: 0 done, 1 not found or not saved, 2 bad usage or a bad VALUE.
+// Exit codes: 0 done, 1 not found or not saved, 2 bad usage or a bad VALUE. A change is
+// reported done only once it is stored; when the file stays locked by a running game
+// for two seconds, or the disk refuses it, the command says why and changes nothing.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +17,9 @@
 #include "engine/io/prefs.hpp"
 
 namespace hr {
+
+// Whether the command changes the store (set, reset); the others open it to read only.
+bool prefsCommandWrites(const std::vector<std::string>& args);
 
 // `args` are the words after "prefs". Results go to `out`, complaints to `err`.
 int runPrefsCommand(eng::PrefStore& store, const std::vector<std::string>& args, std::ostream& out,

@@ -1,4 +1,8 @@
 # Every library comes from Debian's packages (scripts/setup installs them).
+if(EMSCRIPTEN)
+    include(HoopRushWebDependencies)
+    return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)

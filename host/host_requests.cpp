@@ -3,12 +3,22 @@
 #include <cstdio>
 
 #include "engine/core/log.hpp"
+#ifdef __EMSCRIPTEN__
+#include <nlohmann/json.hpp>
+#endif
 
 namespace host {
 
 void logHostRequest(std::string_view name, std::string_view args) {
     eng::log::debugf("host request: %.*s(%.*s)", static_cast<int>(name.size()), name.data(),
                      static_cast<int>(args.size()), args.data());
+#ifdef __EMSCRIPTEN__
+    // In the browser the page is the host: each request is a JSON line on its console.
+    nlohmann::json line{{"hostRequest", std::string(name)}, {"args", std::string(args)}};
+    std::printf("%s\n",
+                line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    std::fflush(stdout);
+#endif
 }
 
 namespace detail {

@@ -1,5 +1,5 @@
-// What the synthesized sounds cost: every effect at start-up (budget: well under 100 ms
-// in all), and each music track at its first play.
+// What the synthesized sounds cost: every effect (made on a start-up worker for a sound
+// device, on first play otherwise), and each music track.
 #include <benchmark/benchmark.h>
 
 #include "game/sound/sound_bank.hpp"
@@ -11,7 +11,10 @@ void BM_SynthesizeEveryEffect(benchmark::State& state) {
     size_t clips = 0;
     for (auto _ : state) {
         hoop::SoundBank bank;
-        clips = bank.effects().size();
+        const auto all = bank.effects();
+        for (const auto& c : all)
+            c->load();
+        clips = all.size();
         benchmark::DoNotOptimize(bank);
     }
     state.counters["clips"] = static_cast<double>(clips);

@@ -91,11 +91,20 @@ std::shared_ptr<AudioClip> AudioClip::lazyInt16(std::string name, int channels, 
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::lazyInt16(std::string name, int channels, int sampleRate,
+                                                Int16Generator generate) {
+    auto clip = lazyInt16(std::move(name), channels, sampleRate, 0, std::move(generate));
+    if (clip) clip->lengthKnown_ = false;
+    return clip;
+}
+
 void AudioClip::load() const {
     if (ready_.load(std::memory_order_acquire)) return;
     std::call_once(loadOnce_, [this] {
         std::vector<std::int16_t> samples = generate_();
         generate_ = nullptr;
+        // Written before ready_ is released, read after it (or after call_once) is seen.
+        if (!lengthKnown_) frames_ = samples.size() / static_cast<std::size_t>(channels_);
         std::size_t expected = frames_ * static_cast<std::size_t>(channels_);
         if (samples.size() != expected) {
             log::errorf("audio clip \"%s\": its generator made %zu samples instead of %zu",

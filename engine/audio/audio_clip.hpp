@@ -6,7 +6,9 @@
 // rate, length) up front and makes its samples on first use: the first time a mixing
 // device plays it, or the first call of samples16()/samplesFloat(). Game logic that only
 // asks "is this clip playing, how long is it" never pays for the samples, and the pure
-// null audio mode never makes them at all.
+// null audio mode never makes them at all. A lazy clip made without a length learns it
+// from its samples: asking its length makes them (a null device playing it does), and a
+// clip nothing ever plays costs nothing.
 //
 // Clips are shared: sources hold them through std::shared_ptr, and a device keeps its copy
 // of the samples (an OpenAL buffer) for as long as the clip lives.
@@ -43,15 +45,23 @@ public:
                                                 std::vector<float> samples);
     static std::shared_ptr<AudioClip> lazyInt16(std::string name, int channels, int sampleRate,
                                                 std::size_t frames, Int16Generator generate);
+    // A lazy clip whose length is that of whatever its generator makes (a trailing
+    // part frame is dropped).
+    static std::shared_ptr<AudioClip> lazyInt16(std::string name, int channels, int sampleRate,
+                                                Int16Generator generate);
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
     int sampleRate() const { return sampleRate_; }
     SampleFormat format() const { return format_; }
-    std::size_t frames() const { return frames_; }
+    // Makes the samples first when the length is not known yet.
+    std::size_t frames() const {
+        if (!lengthKnown_) load();
+        return frames_;
+    }
     // Length in seconds at pitch 1.
     float length() const { return static_cast<float>(lengthSeconds()); }
-    double lengthSeconds() const { return static_cast<double>(frames_) / sampleRate_; }
+    double lengthSeconds() const { return static_cast<double>(frames()) / sampleRate_; }
     // A process-wide number unique to this clip (never reused, unlike its address).
     std::uint64_t serial() const { return serial_; }
 
@@ -81,7 +91,8 @@ private:
     int channels_ = 1;
     int sampleRate_ = 44100;
     SampleFormat format_ = SampleFormat::Int16;
-    std::size_t frames_ = 0;
+    mutable std::size_t frames_ = 0;  // written once by load() while the length is unknown
+    bool lengthKnown_ = true;  // set once at creation; frames_ is then final
     std::uint64_t serial_ = 0;
     // Filled once; mutable because loading a lazy clip does not change what it is.
     mutable std::vector<std::int16_t> int16_;

@@ -14,11 +14,10 @@ std::uint64_t Transform::hierarchyVersion() {
     return g_hierarchyVersion;
 }
 
-void Transform::markDirty() {
+void Transform::markDirtyFromClean() {
     // Reading any world value cleans the whole chain up to the root, so a dirty
     // transform's descendants are all dirty as well, and nobody has read this transform
-    // since its version last moved: nothing more to do.
-    if (dirty_) return;
+    // since its version last moved: markDirty() stops there.
     dirty_ = true;
     version_ = ++g_transformVersion;
     for (Transform* c : children_)
@@ -40,28 +39,6 @@ void Transform::ensureWorld() const {
     }
     dirty_ = false;
     matrixDirty_ = true;
-}
-
-void Transform::setLocalPosition(Vec3 p) {
-    localPosition_ = p;
-    markDirty();
-}
-
-void Transform::setLocalRotation(Quat q) {
-    localRotation_ = q.normalized();
-    markDirty();
-}
-
-void Transform::setLocalScale(Vec3 s) {
-    localScale_ = s;
-    markDirty();
-}
-
-void Transform::setLocal(Vec3 position, Quat rotation, Vec3 s) {
-    localPosition_ = position;
-    localRotation_ = rotation.normalized();
-    localScale_ = s;
-    markDirty();
 }
 
 Vec3 Transform::position() const {

@@ -23,16 +23,31 @@ public:
     Object& object() const { return owner_; }
 
     // Local values (relative to the parent; world values for a root object).
+    // The local setters are inline: animation writes a thousand bones a frame through them.
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p);
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        markDirty();
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q);
+    void setLocalRotation(Quat q) {
+        localRotation_ = q.normalized();
+        markDirty();
+    }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::euler(degrees)); }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s);
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        markDirty();
+    }
     // Position, rotation and scale at once, with one change notification.
-    void setLocal(Vec3 position, Quat rotation, Vec3 scale);
+    void setLocal(Vec3 position, Quat rotation, Vec3 s) {
+        localPosition_ = position;
+        localRotation_ = rotation.normalized();
+        localScale_ = s;
+        markDirty();
+    }
 
     // World values.
     Vec3 position() const;
@@ -85,7 +100,11 @@ public:
 private:
     friend class Object;
     friend class Engine;
-    void markDirty();
+    // A dirty transform's descendants are dirty too, so there is nothing more to mark.
+    void markDirty() {
+        if (!dirty_) markDirtyFromClean();
+    }
+    void markDirtyFromClean();
     void ensureWorld() const;
     void attach(Transform* newParent, int index);
 

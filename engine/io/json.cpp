@@ -1,7 +1,9 @@
 #include "engine/io/json.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <utility>
@@ -11,12 +13,28 @@ namespace eng::json {
 
 namespace {
 
+// nlohmann's "number overflow" (a literal such as 1e400 that no double holds).
+constexpr int kNumberOverflowId = 406;
+
+// A float literal of the text that was stood in for before parsing, by its place among
+// the text's float literals (in text order, as the parser reports them).
+struct Restored {
+    size_t floatIndex;
+    std::string literal;
+};
+
+Tree numberLiteral(const std::string& literal) {
+    return Tree::binary(std::vector<std::uint8_t>(literal.begin(), literal.end()),
+                        kNumberLiteralSubtype);
+}
+
 // Builds the tree from nlohmann's SAX events. nlohmann's own parser-callback route would
 // also let us stop at a depth, but its end_object rescans the parent container every time,
 // which makes a table of n object rows cost O(n^2).
 class TreeBuilder final : public nlohmann::json_sax<Tree> {
 public:
-    TreeBuilder(Tree& root, int maxDepth) : root_(root), maxDepth_(maxDepth) {}
+    TreeBuilder(Tree& root, int maxDepth, const std::vector<Restored>* restored = nullptr)
+        : root_(root), maxDepth_(maxDepth), restored_(restored) {}
 
     bool depthExceeded() const { return depthExceeded_; }
     const std::optional<ParseError>& syntaxError() const { return error_; }
@@ -26,15 +44,30 @@ public:
     bool boolean(bool val) override { return value(val); }
     bool number_integer(number_integer_t val) override { return value(val); }
     bool number_unsigned(number_unsigned_t val) override { return value(val); }
-    bool number_float(number_float_t val, const string_t&) override { return value(val); }
+    // A fraction, an exponent or an integer too long for 64 bits: the node keeps the
+    // literal as written ("1.50" stays "1.50"), for asText; no such literal is an int32.
+    bool number_float(number_float_t, const string_t& literal) override {
+        const size_t index = floats_++;
+        const std::string* text = &literal;
+        if (restored_) {
+            for (const Restored& r : *restored_)
+                if (r.floatIndex == index) text = &r.literal;
+        }
+        return value(numberLiteral(*text));
+    }
     bool string(string_t& val) override { return value(std::move(val)); }
     // JSON text never produces binary values; kept for completeness of the interface.
     bool binary(binary_t& val) override { return value(Tree::binary(std::move(val))); }
 
     bool start_object(std::size_t) override { return open(Tree::value_t::object); }
     bool key(string_t& val) override {
-        // operator[] keeps a repeated name at its first place, so the last value wins there.
-        pendingMember_ = &(*stack_.back())[val];
+        // Every member stays, in text order, also when two share a name (a row read by
+        // position sees them all); member() finds the last of a name. ordered_map is a
+        // vector of pairs, so appending keeps the order.
+        auto& members = static_cast<std::vector<std::pair<const std::string, Tree>>&>(
+            stack_.back()->get_ref<Tree::object_t&>());
+        members.emplace_back(std::move(val), nullptr);
+        pendingMember_ = &members.back().second;
         return true;
     }
     bool end_object() override { return close(); }
@@ -45,8 +78,10 @@ public:
                      const nlohmann::detail::exception& ex) override {
         error_ = ParseError{ex.what()};
         errorByte_ = position;
+        numberOverflow_ = ex.id == kNumberOverflowId;
         return false;
     }
+    bool numberOverflow() const { return numberOverflow_; }
 
 private:
     template <typename V>
@@ -89,6 +124,9 @@ private:
 
     Tree& root_;
     int maxDepth_;
+    const std::vector<Restored>* restored_;
+    size_t floats_ = 0;
+    bool numberOverflow_ = false;
     std::vector<Tree*> stack_;
     Tree* pendingMember_ = nullptr;
     bool depthExceeded_ = false;
@@ -161,6 +199,67 @@ void setPosition(ParseError& error, std::string_view text, size_t byteIndex) {
     error.column = static_cast<int>(std::min(byteIndex - lineStart + 1, kIntMax));
 }
 
+// The text with every float literal that overflows a double (1e400) replaced by a zero of
+// the same length ("0e000"), so the parser takes it and every later position stays where
+// it was; the originals are handed to the builder to keep. Also counts as float literals
+// the integers nlohmann reads as doubles (beyond the 64-bit range), so the places match.
+std::string standInForOverflows(std::string_view text, std::vector<Restored>& restored) {
+    std::string out(text);
+    size_t floatIndex = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            ++i;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        bool isFloat = false;
+        while (end < text.size()) {
+            const char d = text[end];
+            if (d == '.' || d == 'e' || d == 'E')
+                isFloat = true;
+            else if (!(d == '+' || d == '-' || (d >= '0' && d <= '9')))
+                break;
+            ++end;
+        }
+        const std::string literal(text.substr(i, end - i));
+        if (!isFloat) {
+            // nlohmann reads an integer beyond 64 bits as a double.
+            std::uint64_t u = 0;
+            std::int64_t v = 0;
+            const char* b = literal.data();
+            const char* e = b + literal.size();
+            isFloat = literal[0] == '-' ? std::from_chars(b, e, v).ec != std::errc()
+                                        : std::from_chars(b, e, u).ec != std::errc();
+        }
+        if (isFloat) {
+            if (literal.size() >= 3 && !std::isfinite(std::strtod(literal.c_str(), nullptr))) {
+                restored.push_back({floatIndex, literal});
+                out.replace(i, literal.size(), "0e" + std::string(literal.size() - 2, '0'));
+            }
+            ++floatIndex;
+        }
+        i = end;
+    }
+    return out;
+}
+
 bool isAsciiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -177,20 +276,31 @@ ParseResult parse(std::string_view text, int maxDepth) {
     try {
         TreeBuilder builder(result.tree, depthLimit);
         bool parsed = Tree::sax_parse(text.begin(), text.end(), &builder);
+        // A number too large for a double reads as 0 rather than failing the whole text:
+        // parse again with such literals stood in for, keeping their text.
+        std::vector<Restored> restored;
+        std::optional<TreeBuilder> again;
+        if (!parsed && builder.numberOverflow()) {
+            const std::string patched = standInForOverflows(text, restored);
+            result.tree = nullptr;
+            again.emplace(result.tree, depthLimit, &restored);
+            parsed = Tree::sax_parse(patched.begin(), patched.end(), &*again);
+        }
+        const TreeBuilder& done = again ? *again : builder;
         if (parsed && nul == std::string_view::npos) return result;
 
         ParseError error;
         if (parsed) {
             error.message = kNulMessage;
             setPosition(error, text, nul);
-        } else if (builder.depthExceeded()) {
+        } else if (done.depthExceeded()) {
             error.message = "nested deeper than " + std::to_string(depthLimit) +
                             (depthLimit == 1 ? " level" : " levels");
             setPosition(error, text, tooDeepByte(text, depthLimit));
-        } else if (builder.syntaxError()) {
-            error.message = cleanMessage(builder.syntaxError()->message);
+        } else if (done.syntaxError()) {
+            error.message = cleanMessage(done.syntaxError()->message);
             // nlohmann counts bytes read, so the faulty byte is the last one it read.
-            size_t byte = builder.errorByte() == 0 ? 0 : builder.errorByte() - 1;
+            size_t byte = done.errorByte() == 0 ? 0 : done.errorByte() - 1;
             if (byte == nul && error.message.find("end of input") != std::string::npos) {
                 error.message = kNulMessage;
             }
@@ -221,8 +331,11 @@ std::string describe(const ParseError& error, std::string_view sourceName) {
 
 const Tree* member(const Tree* v, std::string_view name) {
     if (v == nullptr || !v->is_object()) return nullptr;
-    auto it = v->find(name);
-    return it == v->end() ? nullptr : &*it;
+    // The last member of that name, as a repeated name's last value wins.
+    const auto& members = v->get_ref<const Tree::object_t&>();
+    for (auto it = members.rbegin(); it != members.rend(); ++it)
+        if (it->first == name) return &it->second;
+    return nullptr;
 }
 
 size_t count(const Tree* v) {
@@ -245,9 +358,18 @@ const Tree* at(const Tree* v, size_t index) {
     return nullptr;
 }
 
+bool isNumberLiteral(const Tree* v) {
+    return v != nullptr && v->is_binary() && v->get_binary().has_subtype() &&
+           v->get_binary().subtype() == kNumberLiteralSubtype;
+}
+
 std::optional<std::string> asText(const Tree* v) {
     if (v == nullptr) return std::nullopt;
     if (v->is_string()) return v->get_ref<const std::string&>();
+    if (isNumberLiteral(v)) {
+        const auto& bytes = v->get_binary();
+        return std::string(bytes.begin(), bytes.end());
+    }
     // dump() would write a non-finite float (only possible in a tree built in code) as
     // "null", which is no number's text.
     if (v->is_number_float() && !std::isfinite(v->get<double>())) return std::nullopt;
@@ -270,6 +392,7 @@ int32_t asInt(const Tree* v) {
         return n >= kMin && n <= kMax ? static_cast<int32_t>(n) : 0;
     }
     if (v->is_string()) return parseInt32(v->get_ref<const std::string&>()).value_or(0);
+    // A kept float literal has a '.', an exponent or more digits than any int32: never one.
     return 0;
 }
 

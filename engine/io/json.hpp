@@ -48,16 +48,23 @@ inline constexpr int kMaxDepth = 256;
 // with "nested deeper than N levels" at its opening bracket; maxDepth <= 0 accepts only a
 // bare scalar. The position is the byte where the fault was detected: for an unexpected
 // token that is its last byte. Ill-formed UTF-8 inside a string is an error, as are a raw
-// NUL byte anywhere and a number too large for a double (1e400: "number overflow"). Duplicate
-// member names keep one member at the first one's place with the last value.
+// NUL byte anywhere. Every member of an object stays, in text order, even when two share a
+// name (member() finds the last of them). A number with a fraction or an exponent, or an
+// integer beyond 64 bits, is kept as its literal (a binary node of subtype
+// kNumberLiteralSubtype, see isNumberLiteral): "1.50" reads back as "1.50", and one too
+// large for a double (1e400) is no error.
 ParseResult parse(std::string_view text, int maxDepth = kMaxDepth);
+
+// The subtype marking a kept number literal.
+inline constexpr std::uint8_t kNumberLiteralSubtype = 0x4e;  // 'N'
+bool isNumberLiteral(const Tree* v);
 
 // "<sourceName>: line 3, column 14: <message>"; the position part is left out when the
 // error has none, the name part when sourceName is empty.
 std::string describe(const ParseError& error, std::string_view sourceName);
 
-// The value of the member called `name`; nullptr when v is null, not an object, or has no
-// such member.
+// The value of the member called `name` (the last one when several share it); nullptr
+// when v is null, not an object, or has no such member.
 const Tree* member(const Tree* v, std::string_view name);
 // Elements of an array, members of an object; 0 for anything else and for nullptr.
 size_t count(const Tree* v);
@@ -68,8 +75,9 @@ inline const Tree* firstChild(const Tree* v) {
     return at(v, 0);
 }
 
-// A string's content, or a number's literal as nlohmann writes it ("12", "-3", "12.0",
-// "1e+20"); nullopt for anything else, including nullptr.
+// A string's content, or a number's literal: as written for a fraction, an exponent or a
+// long integer ("12.0", "1.50", "1e2", "99999999999999999999"), as nlohmann writes an
+// integer ("12", "-3"); nullopt for anything else, including nullptr.
 std::optional<std::string> asText(const Tree* v);
 
 // The value's text (a string's content or a number's literal) read as a decimal 32-bit

@@ -243,6 +243,11 @@ void PrefStore::poll() {
     if (storeChanged()) reloadFromBackend();
 }
 
+void PrefStore::dropPending() {
+    pending_.clear();
+    values_ = stored_;
+}
+
 bool PrefStore::flush() {
     if (batchDepth_ > 0) return false;
     return tryStore(true);

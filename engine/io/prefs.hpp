@@ -128,6 +128,9 @@ public:
     // Tries the queued writes now (a scene change, exit). True when none is left.
     bool flush();
     size_t pendingWrites() const { return pending_.size(); }
+    // Forgets the queued writes and shows the stored values again: for a command that
+    // has already told its user the change was not saved.
+    void dropPending();
     // Why the last attempt to store failed; None while everything is stored.
     PrefProblem problem() const { return problem_; }
 

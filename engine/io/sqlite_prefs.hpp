@@ -101,11 +101,22 @@ private:
 };
 
 // The store the game plays with: <dataDir>/prefs.sqlite3, creating the folder if needed.
-// Never throws. A damaged file is renamed to prefs.sqlite3.corrupt-<YYYYMMDD-HHMMSS>
-// (local time; its -wal/-shm files move with it, keeping their suffixes) and its readable
-// values are copied into a fresh file; when nothing can be written there the result is a
-// MemoryPrefStore. Either case writes one error line saying what happened.
+// Never throws. A damaged file is repaired so that a kill at any moment leaves either the
+// damaged file or the complete fresh one in place, never an empty store: its readable
+// values go into prefs.sqlite3.building, which is committed, synced and renamed to
+// prefs.sqlite3.ready; only then is the damaged file kept aside as
+// prefs.sqlite3.corrupt-<YYYYMMDD-HHMMSS> (local time; a hard link, its -wal/-shm files
+// renamed with it, keeping their suffixes) and the ready file renamed into its place,
+// the folder synced after each step. A start that finds a .ready file finishes that
+// repair first. When nothing can be written the result is a MemoryPrefStore. Either case
+// writes one error line saying what happened.
 std::unique_ptr<PrefStore> openPrefStore(const std::filesystem::path& dataDir);
+
+// The saved values as they are, for a command that only looks (`prefs list`): never
+// repairs, converts or otherwise writes the store, and never creates the folder. A
+// damaged file shows what can still be read, with a warning; every write to the
+// result fails as read-only.
+std::unique_ptr<PrefStore> openPrefStoreToRead(const std::filesystem::path& dataDir);
 
 // $XDG_DATA_HOME/hoop-rush, else $HOME/.local/share/hoop-rush, else ./hoop-rush-data.
 // Empty or relative XDG_DATA_HOME is ignored, as the XDG base directory rules ask.

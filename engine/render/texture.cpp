@@ -22,15 +22,35 @@ Texture::Texture(int width, int height, Color fill)
       height_(std::max(height, 1)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), toRgba8(fill)) {}
 
+std::shared_ptr<Texture> Texture::lazy(int width, int height, Painter paint) {
+    auto t = std::make_shared<Texture>(1, 1);
+    t->width_ = std::max(width, 1);
+    t->height_ = std::max(height, 1);
+    t->pixels_.clear();
+    t->pixels_.shrink_to_fit();
+    t->paint_ = std::move(paint);
+    return t;
+}
+
+void Texture::paintNow() const {
+    Painter paint = std::move(paint_);
+    paint_ = nullptr;
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), Rgba8{});
+    if (paint) paint(pixels_, width_, height_);
+    // A painter that got the size wrong leaves a texture of the size it announced.
+    pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+}
+
 Rgba8 Texture::pixel(int x, int y) const {
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
-    return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+    return pixels()[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
 void Texture::setPixel(int x, int y, Rgba8 p) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = p;
+    mutablePixels()[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] =
+        p;
 }
 
 Color Texture::sample(float u, float v) const {

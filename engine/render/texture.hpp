@@ -2,7 +2,13 @@
 // A texture: RGBA8 pixels in memory plus a size. Row 0 is the bottom row (y up, like the
 // screen and like OpenGL's texture space). The renderer uploads it to the GPU on first
 // use and again whenever `version` moves.
+//
+// A lazy texture knows its size at once and paints its pixels the first time anything
+// reads or writes them (a draw, a sample, a picture made from it): a game can offer
+// twenty ball looks and pay only for the ones shown. Main thread only, like every
+// texture; the painter must not read its own texture's pixels.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,11 +35,23 @@ public:
         return std::make_shared<Texture>(width, height, fill);
     }
 
+    // Fills `pixels` (width × height, bottom row first) for a lazy texture.
+    using Painter = std::function<void(std::vector<Rgba8>& pixels, int width, int height)>;
+    static std::shared_ptr<Texture> lazy(int width, int height, Painter paint);
+
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<Rgba8>& pixels() const { return pixels_; }
+    // False until a lazy texture's pixels exist.
+    bool painted() const { return !paint_; }
+    const std::vector<Rgba8>& pixels() const {
+        if (paint_) paintNow();
+        return pixels_;
+    }
     // Write access; call markChanged() when done so the GPU copy is refreshed.
-    std::vector<Rgba8>& mutablePixels() { return pixels_; }
+    std::vector<Rgba8>& mutablePixels() {
+        if (paint_) paintNow();
+        return pixels_;
+    }
     void markChanged() { ++version_; }
     std::uint64_t version() const { return version_; }
 
@@ -46,9 +64,13 @@ public:
     std::string name;
 
 private:
+    void paintNow() const;
+
     int width_;
     int height_;
-    std::vector<Rgba8> pixels_;
+    // Mutable: painting a lazy texture does not change what it shows.
+    mutable std::vector<Rgba8> pixels_;
+    mutable Painter paint_;
     std::uint64_t version_ = 1;
 };
 

@@ -367,8 +367,9 @@ std::shared_ptr<eng::Texture> paintBackdrop(const CourtLook& look, int width, in
 std::shared_ptr<eng::Sprite> makeBackdropSprite(const CourtLook& look, int width, int height) {
     std::string key = std::string("backdrop/") + look.backdropName + "/" + std::to_string(width) +
                       "x" + std::to_string(height);
-    auto sprite = eng::Sprite::fromTexture(
-        cachedTexture(key, [&] { return paintBackdrop(look, width, height); }));
+    auto sprite = eng::Sprite::fromTexture(lazyCachedTexture(
+        key, {width, height, look.backdropName, eng::FilterMode::Bilinear, eng::WrapMode::Clamp},
+        [l = &look, width, height] { return paintBackdrop(*l, width, height); }));
     sprite->name = look.backdropName;
     return sprite;
 }

@@ -12,10 +12,16 @@ using eng::Color;
 using eng::Vec2;
 using namespace palette;
 
+int backboardTextureHeight(const BoardFace& face, int width) {
+    width = std::max(width, 64);
+    const float ppu = static_cast<float>(width) / face.width;
+    return std::max(32, static_cast<int>(std::lround(face.height * ppu)));
+}
+
 std::shared_ptr<eng::Texture> paintBackboard(const BoardFace& face, int width) {
     width = std::max(width, 64);
     const float ppu = static_cast<float>(width) / face.width;  // pixels per scene unit
-    const int height = std::max(32, static_cast<int>(std::lround(face.height * ppu)));
+    const int height = backboardTextureHeight(face, width);
     auto t = eng::Texture::create(width, height, kBoardFrame);
     t->name = "backboard";
     PixelPainter p(*t, {0, 0, static_cast<float>(width), static_cast<float>(height)});

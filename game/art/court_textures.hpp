@@ -21,6 +21,8 @@ inline constexpr int kBoardTextureWidth = 512;
 inline constexpr int kNetTextureSize = 64;
 
 std::shared_ptr<eng::Texture> paintBackboard(const BoardFace& face, int width = kBoardTextureWidth);
+// The height paintBackboard gives a texture `width` pixels wide (the board's aspect).
+int backboardTextureHeight(const BoardFace& face, int width = kBoardTextureWidth);
 std::shared_ptr<eng::Texture> paintNet(int size = kNetTextureSize);
 
 }  // namespace hoop::art

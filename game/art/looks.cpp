@@ -41,8 +41,11 @@ std::shared_ptr<eng::Material> makeTrim(const CourtLook& court) {
 
 std::shared_ptr<eng::Material> makeBallMaterial(const BallLook& look) {
     auto m = eng::Material::create(look.name, eng::Color::white());  // the texture has the colour
-    m->mainTexture =
-        cachedTexture(std::string("ball/") + look.name, [&look] { return paintBallTexture(look); });
+    // Painted when first drawn or pictured: most of the twenty are never shown in a run.
+    m->mainTexture = lazyCachedTexture(std::string("ball/") + look.name,
+                                       {kBallTextureWidth, kBallTextureHeight, look.name,
+                                        eng::FilterMode::Trilinear, eng::WrapMode::Repeat},
+                                       [l = &look] { return paintBallTexture(*l); });
     m->specular = look.specular;
     m->shininess = look.shininess;
     m->rimLight = look.rimLight;
@@ -58,8 +61,11 @@ void registerLooks(eng::Resources& res) {
          {FloorPattern::Planks, FloorPattern::Asphalt, FloorPattern::Sand, FloorPattern::Tiles,
           FloorPattern::Turf, FloorPattern::Ice, FloorPattern::Metal})
         res.addLazy(join(kFloorTexturePrefix, floorPatternName(pattern)), [pattern] {
-            return cachedTexture(std::string("floor/") + floorPatternName(pattern),
-                                 [pattern] { return paintFloorTexture(pattern); });
+            return lazyCachedTexture(
+                std::string("floor/") + floorPatternName(pattern),
+                {kFloorTextureSize, kFloorTextureSize, floorPatternName(pattern),
+                 eng::FilterMode::Trilinear, eng::WrapMode::Repeat},
+                [pattern] { return paintFloorTexture(pattern); });
         });
 
     for (const BallLook& look : ballLooks()) {

@@ -2,8 +2,18 @@
 // Generated pictures are pure functions of their look, so one process paints each once
 // and every engine of the run (each test builds its own) shares the pixels. Main thread
 // only, like all resource access.
+//
+//   auto t = cachedTexture("floor/planks", [] { return paintFloorTexture(...); });  // now
+//   auto t = lazyCachedTexture("ball/classic", {256, 128, "classic", ...}, paint);  // later
+//   paintAhead(t.get());          // start painting it on a worker
+//
+// A lazy cached texture knows its size and settings at once and is painted the first time
+// its pixels are read (a draw, a picture made from it): a headless run draws nothing and
+// paints nothing. paintAhead() has a worker paint it instead, so that first read only
+// takes the finished pixels (or waits for what is left). A painter that may be painted
+// ahead must be safe on another thread: it reads nothing but its look and writes only the
+// texture it makes (every painter of game/art does so).
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -11,14 +21,23 @@
 
 namespace hoop::art {
 
-inline std::shared_ptr<eng::Texture> cachedTexture(
-    const std::string& key, const std::function<std::shared_ptr<eng::Texture>()>& paint) {
-    static std::map<std::string, std::shared_ptr<eng::Texture>> painted;
-    auto it = painted.find(key);
-    if (it != painted.end()) return it->second;
-    auto texture = paint();
-    painted.emplace(key, texture);
-    return texture;
-}
+using TexturePaint = std::function<std::shared_ptr<eng::Texture>()>;
+
+std::shared_ptr<eng::Texture> cachedTexture(const std::string& key, const TexturePaint& paint);
+
+// What a lazy texture is before its pixels exist: the painter's texture must match.
+struct TextureShape {
+    int width = 1, height = 1;
+    std::string name;
+    eng::FilterMode filter = eng::FilterMode::Trilinear;
+    eng::WrapMode wrap = eng::WrapMode::Clamp;
+};
+
+std::shared_ptr<eng::Texture> lazyCachedTexture(const std::string& key, const TextureShape& shape,
+                                                TexturePaint paint);
+
+// Starts painting a lazy cached texture on a worker; false (nothing done) when it is no
+// lazy cached texture or is painted or being painted already.
+bool paintAhead(const eng::Texture* texture);
 
 }  // namespace hoop::art

@@ -15,6 +15,7 @@
 #include "game/art/court_textures.hpp"
 #include "game/art/court_trim.hpp"
 #include "game/art/mesh_builder.hpp"
+#include "game/art/paint_cache.hpp"
 #include "game/art/palette.hpp"
 #include "game/scenes/court_layout.hpp"
 
@@ -55,6 +56,20 @@ std::shared_ptr<Material> material(eng::Resources& res, const char* name, Color 
     });
 }
 
+std::shared_ptr<eng::Texture> boardTexture() {
+    const BoardFace face{kBoardWidth, kBoardHeight, kBoardBelowRing};
+    return lazyCachedTexture("court/backboard",
+                             {kBoardTextureWidth, backboardTextureHeight(face), "backboard"},
+                             [face] { return paintBackboard(face); });
+}
+
+std::shared_ptr<eng::Texture> netTexture() {
+    return lazyCachedTexture("court/net",
+                             {kNetTextureSize, kNetTextureSize, "net", eng::FilterMode::Trilinear,
+                              eng::WrapMode::Repeat},
+                             [] { return paintNet(); });
+}
+
 struct Looks {
     std::shared_ptr<Material> ring, board, frame, metal, glass, stripe, net;
 };
@@ -67,7 +82,7 @@ Looks looks(eng::Resources& res) {
     l.stripe = material(res, "pad_stripe", pal::kPadStripe, 0.25f, 16);
     l.board = cached<Material>(res, "_Court/Materials/board", [] {
         auto m = Material::create("board", Color::white());
-        m->mainTexture = paintBackboard(BoardFace{kBoardWidth, kBoardHeight, kBoardBelowRing});
+        m->mainTexture = boardTexture();
         m->specular = 0.5f;
         m->shininess = 48;
         return m;
@@ -82,7 +97,7 @@ Looks looks(eng::Resources& res) {
     });
     l.net = cached<Material>(res, "_Court/Materials/net", [] {
         auto m = Material::create("net", Color::white());
-        m->mainTexture = paintNet();
+        m->mainTexture = netTexture();
         // Twelve knots around the ring, three rows of diamonds down the net.
         m->textureScale = {12, 3};
         m->doubleSided = true;
@@ -369,6 +384,11 @@ void dressBall(eng::Object& ball, float radius) {
     r->mesh = cached<Mesh>(res, path, [radius] { return eng::meshes::sphere(radius, 40, 20); });
     // A ball is round: others' shadows would land on its bounds' flat top.
     r->receiveBlobShadows = false;
+}
+
+int paintCourtAhead() {
+    return static_cast<int>(paintAhead(boardTexture().get())) +
+           static_cast<int>(paintAhead(netTexture().get()));
 }
 
 }  // namespace hoop::art

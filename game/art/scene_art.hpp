@@ -30,4 +30,8 @@ void dressGameScene(eng::Engine& engine, const GameSceneParts& parts);
 // ball starts).
 void dressBall(eng::Object& ball, float radius);
 
+// Starts painting the court's own pictures (the backboard, the net) on workers, so the
+// game scene's first frame does not wait for them (see paint_cache.hpp).
+int paintCourtAhead();  // how many were handed to workers
+
 }  // namespace hoop::art

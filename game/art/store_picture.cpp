@@ -101,4 +101,8 @@ bool storePicturePainted(const BallLook& look) {
     return it != painted().end() && it->second;
 }
 
+void forgetStorePictures() {
+    painted().clear();
+}
+
 }  // namespace hoop::art

@@ -27,5 +27,7 @@ std::shared_ptr<eng::Sprite> storePictureSprite(const eng::Material& ballMateria
 // Whether the picture of `look` has been painted in this process (so asking costs
 // nothing).
 bool storePicturePainted(const BallLook& look);
+// Forgets every painted picture (benchmarks of a first opening).
+void forgetStorePictures();
 
 }  // namespace hoop::art

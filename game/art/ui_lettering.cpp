@@ -78,6 +78,34 @@ Glyph glyph(char c) {
             g.strokes = {ring};
             break;
         }
+        case 'H':
+            g.width = 0.62f;
+            g.strokes = {{{0, 0}, {0, 1}}, {{0.62f, 0}, {0.62f, 1}}, {{0, 0.52f}, {0.62f, 0.52f}}};
+            break;
+        case 'P': {
+            g.width = 0.58f;
+            std::vector<Vec2> bowl{{0, 0}, {0, 1}, {0.3f, 1}};
+            addArc(bowl, {0.3f, 0.74f}, {0.26f, 0.26f}, 90, -90, 12);
+            bowl.push_back({0, 0.48f});
+            g.strokes = {bowl};
+            break;
+        }
+        case 'U': {
+            g.width = 0.64f;
+            std::vector<Vec2> cup{{0, 1}, {0, 0.32f}};
+            addArc(cup, {0.32f, 0.32f}, {0.32f, 0.32f}, 180, 360, 14);
+            cup.push_back({0.64f, 1});
+            g.strokes = {cup};
+            break;
+        }
+        case 'S': {
+            g.width = 0.6f;
+            std::vector<Vec2> s;
+            addArc(s, {0.3f, 0.75f}, {0.28f, 0.25f}, 15, 270, 14);
+            addArc(s, {0.3f, 0.25f}, {0.3f, 0.25f}, 90, -165, 14);
+            g.strokes = {s};
+            break;
+        }
         case '!':
             g.width = 0;
             g.strokes = {{{0, 1}, {0, 0.34f}}, {{0, 0}, {0, 0}}};
@@ -99,8 +127,23 @@ float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
 }  // namespace
 
 bool canLetter(char c) {
-    return c == 'A' || c == 'D' || c == 'E' || c == 'G' || c == 'O' || c == 'R' || c == 'Y' ||
-           c == '!';
+    switch (c) {
+        case 'A':
+        case 'D':
+        case 'E':
+        case 'G':
+        case 'H':
+        case 'O':
+        case 'P':
+        case 'R':
+        case 'S':
+        case 'U':
+        case 'Y':
+        case '!':
+            return true;
+        default:
+            return false;
+    }
 }
 
 void paintLettering(eng::Texture& target, eng::Rect cell, std::string_view word,

@@ -1,5 +1,5 @@
 #pragma once
-// The countdown's words, lettered by hand: a chunky slanted stroke alphabet (only the
+// The countdown's words and the title, lettered by hand: a chunky slanted stroke alphabet (only the
 // letters the game shows), drawn as a distance field so the strokes get a gradient
 // fill, a dark outline and a drop shadow with smooth edges at any size.
 #include <string_view>
@@ -18,7 +18,7 @@ struct LetteringStyle {
     float slant = 0.16f;      // x shift per unit of height
 };
 
-// Letters the alphabet has: A D E G O R Y and '!' (others are skipped).
+// Letters the alphabet has: A D E G H O P R S U Y and '!' (others are skipped).
 bool canLetter(char c);
 
 // `word` centred in `cell` of `target` (texture pixels), as large as fits.

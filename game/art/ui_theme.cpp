@@ -77,10 +77,8 @@ Layout pack() {
         x += s.x + kGutter;
         rowHeight = std::max(rowHeight, s.y);
     }
-    int needed = static_cast<int>(y + rowHeight) + kGutter;
-    l.height = 64;
-    while (l.height < needed)
-        l.height *= 2;
+    // Exactly as tall as what it holds (GL ES 3 and GL 3.3 take any size).
+    l.height = static_cast<int>(y + rowHeight) + kGutter;
     return l;
 }
 
@@ -220,7 +218,10 @@ std::shared_ptr<eng::Texture> paintAtlas(const Layout& l) {
 }  // namespace
 
 std::shared_ptr<eng::Texture> uiAtlas() {
-    return cachedTexture("_UI/Atlas", [] { return paintAtlas(pack()); });
+    static const Layout layout = pack();
+    return lazyCachedTexture(
+        "_UI/Atlas", {kAtlasWidth, layout.height, "interface atlas", eng::FilterMode::Trilinear},
+        [] { return paintAtlas(layout); });
 }
 
 const UiTheme& uiTheme(eng::Engine& engine) {

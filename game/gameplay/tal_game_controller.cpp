@@ -250,6 +250,7 @@ void TalGameController::resetBalls() {
     for (auto& b : balls)
         engine().destroy(b.get());
     balls.clear();
+    if (!ballTemplate) return;  // a scene whose shooter keeps a rack of its own
     for (const eng::Vec3& slot : kRack) {
         eng::Object& ball = engine().instantiate(ballTemplate);
         ball.setParent(nullptr);

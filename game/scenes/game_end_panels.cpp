@@ -10,6 +10,7 @@
 #include "engine/ui/ui_builder.hpp"
 #include "game/art/ui_theme.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
+#include "game/layers/controls_switch.hpp"
 #include "game/layers/game_ui_controller.hpp"
 #include "game/layers/tal_over_layer.hpp"
 #include "game/layers/tal_pause_layer.hpp"
@@ -191,14 +192,17 @@ Object& buildPausePanel(eng::Canvas& canvas, TalUIManager& manager) {
     effects.onValueChanged.add([ui](float v) {
         if (ui) ui->EffectSetting(v);
     });
+    // Swipe (off) or the thrower's hold-to-charge button (on), from the next game.
+    auto& controls = soundSwitch(box, names::kControlsSwitch, "Hold to throw", -360, nullptr);
+    controls.object().addComponent<ControlsSwitch>().bar = &controls;
 
     auto& coins =
-        actionButton(box, names::kMoreCoinsButton, {.position = {0, -400}, .size = {600, 130}},
+        actionButton(box, names::kMoreCoinsButton, {.position = {0, -490}, .size = {600, 120}},
                      true, "+50 COINS", theme.iconVideo);
     coins.onClick.add(call(manager, &TalUIManager::GetMoreCoinButtonClick));
     // Where the host may place a native advert while the game is paused.
     auto& adFrame =
-        ui::createRect(box, "NativeAdFrame", {.position = {0, -560}, .size = {760, 120}});
+        ui::createRect(box, "NativeAdFrame", {.position = {0, -600}, .size = {760, 80}});
 
     settings.musicBar = &music;
     settings.audioBar = &effects;

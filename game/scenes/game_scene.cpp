@@ -15,9 +15,11 @@
 #include "game/art/scene_art.hpp"
 #include "game/ball/tal_ball.hpp"
 #include "game/ball/tal_player_controller.hpp"
+#include "game/config/controls.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
 #include "game/scenes/court_layout.hpp"
 #include "game/scenes/game_panels.hpp"
+#include "game/scenes/thrower_controls.hpp"
 
 namespace hoop {
 
@@ -234,12 +236,16 @@ void buildGameScene(Engine& e) {
 
     Object& controllerObject = e.createObject(names::kController);
     auto& controller = controllerObject.addComponent<TalGameController>();
-    auto& swipe = controllerObject.addComponent<TalPlayerController>();
-    // The plane the finger moves on passes through where a picked ball is held.
-    Vec3 pick{0, kPickHeight, kFrontWallZ + kBallRadius + 0.05f};
-    swipe.depth = eng::dot(pick - kCameraPosition, camera.transform().forward());
-    swipe.speedZ = kSpeedZ;
-    swipe.selectBallPosY = kPickHeight;
+    // Swiping the balls, or (the settings' switch, --controls) the thrower's shoot button.
+    const bool hold = chosenControls(e) == Controls::Hold;
+    if (!hold) {
+        auto& swipe = controllerObject.addComponent<TalPlayerController>();
+        // The plane the finger moves on passes through where a picked ball is held.
+        Vec3 pick{0, kPickHeight, kFrontWallZ + kBallRadius + 0.05f};
+        swipe.depth = eng::dot(pick - kCameraPosition, camera.transform().forward());
+        swipe.speedZ = kSpeedZ;
+        swipe.selectBallPosY = kPickHeight;
+    }
 
     e.createObject(names::kBridge).addComponent<GameSDKManager>();
 
@@ -247,7 +253,9 @@ void buildGameScene(Engine& e) {
     Hud hud = buildHud(canvas);
 
     controller.net = basket.net;
-    controller.ballTemplate = ballTemplate();
+    // The thrower's shooter keeps its own rack of balls, the only one on its court.
+    if (!hold) controller.ballTemplate = ballTemplate();
+    if (hold) buildThrowerControls(e, {&canvas, basket.root, basket.net, ballTemplate()});
     controller.basket = basket.root;
     controller.basketSpeed = 0;  // stage 1: the basket stands in the middle
     controller.basketMove = true;

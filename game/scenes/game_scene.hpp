@@ -33,6 +33,7 @@ inline constexpr const char* kPauseReplay = "PauseReplay";
 inline constexpr const char* kPauseMenu = "PauseMenu";
 inline constexpr const char* kMusicSwitch = "MusicSwitch";
 inline constexpr const char* kEffectsSwitch = "EffectsSwitch";
+inline constexpr const char* kControlsSwitch = "ControlsSwitch";  // 0 swipe, 1 hold to throw
 inline constexpr const char* kMoreCoinsButton = "MoreCoins";
 inline constexpr const char* kReliveButton = "ReliveButton";
 inline constexpr const char* kReliveClose = "ReliveClose";

@@ -3,12 +3,15 @@
 #include "engine/core/engine.hpp"
 #include "engine/ui/ui_builder.hpp"
 #include "game/ads/game_sdk_manager.hpp"
+#include "game/art/menu_art.hpp"
 #include "game/art/ui_theme.hpp"
+#include "game/layers/controls_switch.hpp"
 #include "game/layers/tal_setting_controller.hpp"
 #include "game/layers/tal_ui_manager.hpp"
 #include "game/menus/coin_counter.hpp"
 #include "game/menus/social_dialogs.hpp"
 #include "game/menus/start_ui_controller.hpp"
+#include "game/scenes/facebook_rank_panel.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "game/scenes/ui_parts.hpp"
 
@@ -44,8 +47,11 @@ Object& buildSettingsPanel(eng::Canvas& canvas, TalUIManager& manager) {
     effects.onValueChanged.add([ref](float v) {
         if (ref) ref->EffectSetting(v);
     });
+    // Swipe (off) or the thrower's hold-to-charge button (on), from the next game.
+    auto& controls = soundSwitch(box, names::kControlsSwitch, "Hold to throw", -70, nullptr);
+    controls.object().addComponent<ControlsSwitch>().bar = &controls;
     auto& close =
-        actionButton(box, names::kSettingsClose, {.position = {0, -200}, .size = {600, 140}}, true,
+        actionButton(box, names::kSettingsClose, {.position = {0, -230}, .size = {600, 140}}, true,
                      "CLOSE", theme.iconClose);
     eng::Ref<Object> panelRef(&panel.object());
     close.onClick.add([ref, panelRef] {
@@ -72,12 +78,15 @@ template <class Dialog>
 Object& buildSocialDialog(eng::Canvas& canvas, const char* name, const char* heading,
                           const DialogButtons& n) {
     const UiTheme& theme = art::uiTheme(canvas.engine());
+    const art::MenuArt& look = art::menuArt();
     auto& panel = ui::createPanel(canvas, name);
     auto& dialog = panel.object().addComponent<Dialog>();
     auto& box = dialogBox(panel, heading, {820, 1000});
-    actionButton(box, n.like, {.position = {0, 220}, .size = {600, 140}}, true, "LIKE")
+    actionButton(box, n.like, {.position = {0, 220}, .size = {600, 140}}, true, "LIKE",
+                 look.iconLike)
         .onClick.add(call(dialog, &Dialog::LikeBtnCallback));
-    actionButton(box, n.share, {.position = {0, 50}, .size = {600, 140}}, true, "SHARE")
+    actionButton(box, n.share, {.position = {0, 50}, .size = {600, 140}}, true, "SHARE",
+                 look.iconShare)
         .onClick.add(call(dialog, &Dialog::ShareBtnCallback));
     actionButton(box, n.rank, {.position = {0, -120}, .size = {600, 140}}, true, "LEADERBOARD",
                  theme.iconRecord)
@@ -114,22 +123,21 @@ void buildCoinCounter(eng::Canvas& canvas) {
 }
 
 void buildTitle(eng::Canvas& canvas) {
-    const UiTheme& theme = art::uiTheme(canvas.engine());
-    auto word = [&](const char* name, const char* text, float y) {
-        auto& t = ui::createText(canvas, name, {.position = {0, y}, .size = {1000, 220}}, text,
-                                 theme.type.huge + 40);
-        t.color = theme.accent;
-        t.fontStyle = eng::FontStyle::Bold;
-        t.raycastTarget = false;
+    const art::MenuArt& art = art::menuArt();
+    auto word = [&](const char* name, const std::shared_ptr<eng::Sprite>& sprite, float y) {
+        auto& img = ui::createImage(canvas, name, {.position = {0, y}, .size = {900, 308}}, sprite);
+        img.raycastTarget = false;
+        img.preserveAspect = true;
     };
-    word("TitleHoop", "HOOP", 600);
-    word("TitleRush", "RUSH", 420);
+    word("TitleHoop", art.titleHoop, 610);
+    word("TitleRush", art.titleRush, 400);
 }
 
 }  // namespace
 
 void buildStartScene(eng::Engine& e) {
     const UiTheme& theme = art::uiTheme(e);
+    const art::MenuArt& look = art::menuArt();
     Object& menuObject = e.createObject(names::kStartMenu);
     auto& menu = menuObject.addComponent<StartUIController>();
     auto& manager = menuObject.addComponent<TalUIManager>();
@@ -137,44 +145,51 @@ void buildStartScene(eng::Engine& e) {
     e.createObject(names::kBridge).addComponent<GameSDKManager>();
 
     eng::Canvas& canvas = ui::createCanvas(e, "Canvas");
-    auto& backdrop =
-        ui::createImage(canvas, "Background", ui::fill(), nullptr, art::palette::kArenaDark);
+    auto& backdrop = ui::createImage(canvas, "Background", ui::fill(), look.backdrop);
     backdrop.raycastTarget = false;
     buildTitle(canvas);
     buildCoinCounter(canvas);
 
     iconButton(canvas, names::kSettingsButton,
                {.anchors = ui::Anchors::topRight(), .position = {-110, -120}, .size = {140, 140}},
-               theme.iconEffects, "SET")
+               look.iconSettings, "SET")
         .onClick.add(call(menu, &StartUIController::settingBtnCallback));
-    actionButton(canvas, names::kPlayButton, {.position = {0, 60}, .size = {680, 250}}, true,
-                 "PLAY", theme.iconPlay)
-        .onClick.add(call(menu, &StartUIController::playBtnCallback));
+    eng::Button& play =
+        actionButton(canvas, names::kPlayButton, {.position = {0, 60}, .size = {680, 250}}, true,
+                     "PLAY", theme.iconPlay);
+    play.onClick.add(call(menu, &StartUIController::playBtnCallback));
+    if (eng::Object* label = play.object().findChild("Text"))
+        if (auto* text = label->getComponent<eng::Text>()) text->fontSize = theme.type.title;
     actionButton(canvas, names::kBallsButton, {.position = {0, -190}, .size = {680, 170}}, true,
                  "BALLS", theme.iconCoin)
         .onClick.add(call(menu, &StartUIController::ballsBtnCallback));
 
-    actionButton(canvas, names::kGoogleButton, {.position = {-175, -420}, .size = {330, 140}},
-                 false, "GOOGLE")
+    actionButton(canvas, names::kGoogleButton, {.position = {-225, -420}, .size = {430, 140}},
+                 false, "GOOGLE", look.iconGoogle)
         .onClick.add(call(menu, &StartUIController::GoogleLoginBtnCallback));
-    actionButton(canvas, names::kFacebookButton, {.position = {175, -420}, .size = {330, 140}},
-                 false, "FACEBOOK")
+    actionButton(canvas, names::kFacebookButton, {.position = {225, -420}, .size = {430, 140}},
+                 false, "FACEBOOK", look.iconFacebook)
         .onClick.add(call(menu, &StartUIController::FacebookBtnCallback));
-    actionButton(canvas, names::kShareButton, {.position = {-235, -590}, .size = {210, 130}}, false,
-                 "SHARE")
-        .onClick.add(call(menu, &StartUIController::shareBtnCallback));
-    actionButton(canvas, names::kLikeButton, {.position = {0, -590}, .size = {210, 130}}, false,
-                 "LIKE")
-        .onClick.add(call(menu, &StartUIController::likeBtnCallback));
-    actionButton(canvas, names::kRankButton, {.position = {235, -590}, .size = {210, 130}}, false,
-                 "RANK", nullptr)
-        .onClick.add(call(menu, &StartUIController::rankBtnCallback));
-    actionButton(canvas, names::kMoreGamesButton, {.position = {-175, -760}, .size = {330, 120}},
-                 false, "MORE GAMES")
-        .onClick.add(call(menu, &StartUIController::moreGameBtnCallback));
-    actionButton(canvas, names::kSpinButton, {.position = {175, -760}, .size = {330, 120}}, false,
-                 "SPIN")
-        .onClick.add(call(menu, &StartUIController::spinBtnCallback));
+    // A row of round icon buttons under the log-ins.
+    struct Small {
+        const char* name;
+        const std::shared_ptr<eng::Sprite>& icon;
+        const char* fallback;
+        void (StartUIController::*fn)();
+    };
+    const Small row[] = {
+        {names::kShareButton, look.iconShare, "SHARE", &StartUIController::shareBtnCallback},
+        {names::kLikeButton, look.iconLike, "LIKE", &StartUIController::likeBtnCallback},
+        {names::kRankButton, theme.iconRecord, "RANK", &StartUIController::rankBtnCallback},
+        {names::kSpinButton, look.iconSpin, "SPIN", &StartUIController::spinBtnCallback},
+        {names::kMoreGamesButton, look.iconMore, "MORE", &StartUIController::moreGameBtnCallback},
+    };
+    for (int i = 0; i < 5; ++i)
+        iconButton(
+            canvas, row[i].name,
+            {.position = {-370.0f + 185.0f * static_cast<float>(i), -610}, .size = {160, 160}},
+            row[i].icon, row[i].fallback)
+            .onClick.add(call(menu, row[i].fn));
 
     // The panels last, so they are drawn over the menu and their shades take its taps.
     menu.settingLayer = &buildSettingsPanel(canvas, manager);
@@ -184,6 +199,9 @@ void buildStartScene(eng::Engine& e) {
     menu.facebookLayer = &buildSocialDialog<FacebookDialog>(
         canvas, names::kFacebookDialog, "FACEBOOK",
         {names::kFacebookLike, names::kFacebookShare, names::kFacebookRank, names::kFacebookClose});
+    // The friends' leaderboard opens over the Facebook dialog.
+    menu.facebookLayer->getComponent<FacebookDialog>()->facebookRankingLayer =
+        &buildFacebookRankPanel(canvas);
 }
 
 }  // namespace hoop

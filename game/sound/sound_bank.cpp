@@ -1,6 +1,7 @@
 #include "game/sound/sound_bank.hpp"
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -10,16 +11,16 @@
 namespace hoop {
 namespace {
 
-eng::ClipPtr mono(std::string name, const synth::Samples& samples) {
-    return eng::AudioClip::fromInt16(std::move(name), 1, synth::kSampleRate,
-                                     synth::toInt16(samples));
+// An effect synthesized when first played (or asked for its length or samples).
+eng::ClipPtr mono(std::string name, std::function<synth::Samples()> make) {
+    return eng::AudioClip::lazyInt16(std::move(name), 1, synth::kSampleRate,
+                                     [make = std::move(make)] { return synth::toInt16(make()); });
 }
 
-template <class Make>
-ClipSet variants(const char* name, int count, Make make) {
+ClipSet variants(const char* name, int count, synth::Samples (*make)(int)) {
     ClipSet set;
     for (int i = 0; i < count; ++i)
-        set.push_back(mono(name + std::to_string(i), make(i)));
+        set.push_back(mono(name + std::to_string(i), [make, i] { return make(i); }));
     return set;
 }
 
@@ -41,10 +42,15 @@ SoundBank& SoundBank::shared() {
 }
 
 SoundBank::~SoundBank() {
+    if (effectsMaker_.joinable()) effectsMaker_.join();
     if (musicMaker_.joinable()) musicMaker_.join();
 }
 
 void SoundBank::prepareMusicInBackground() {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: each track is made when it first plays.
+    return;
+#endif
     if (musicMaker_.joinable()) return;
     // The clips are shared with the worker; each makes its samples once, under its own
     // once-flag, whichever thread gets there first.
@@ -56,30 +62,37 @@ void SoundBank::prepareMusicInBackground() {
 
 SoundBank::SoundBank() {
     using namespace synth;
-    auto start = std::chrono::steady_clock::now();
     floor_ = variants("floor_", kFloorVariants, floorBounce);
     net_ = variants("net_", kNetVariants, netSwish);
     ring_ = variants("ring_", kRingVariants, ringClang);
     board_ = variants("board_", kBoardVariants, boardThud);
     pole_ = variants("pole_", kPoleVariants, poleClank);
     woofs_ = variants("whoosh_", kWhooshVariants, whoosh);
-    wind_ = mono("wind", synth::windLoop());
-    goal_ = mono("goal", goalChime());
-    goalClear_ = mono("goal_clear", cleanGoalChime());
-    goalSpecial_ = mono("goal_special", specialGoalFanfare());
-    newRecord_ = mono("new_record", newRecordFanfare());
-    gameOver_ = mono("game_over", gameOverTune());
-    button_ = mono("button", buttonClick());
-    countDown_ = mono("count_down", countdownTick());
-    readyGo_ = mono("ready_go", synth::readyGo());
-    coins_ = mono("coins", synth::coins());
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    effectsSeconds_ = took.count();
-    eng::log::debugf("sound bank: %zu effects synthesized in %.1f ms", effects().size(),
-                     effectsSeconds_ * 1000);
+    wind_ = mono("wind", synth::windLoop);
+    goal_ = mono("goal", goalChime);
+    goalClear_ = mono("goal_clear", cleanGoalChime);
+    goalSpecial_ = mono("goal_special", specialGoalFanfare);
+    newRecord_ = mono("new_record", newRecordFanfare);
+    gameOver_ = mono("game_over", gameOverTune);
+    button_ = mono("button", buttonClick);
+    countDown_ = mono("count_down", countdownTick);
+    readyGo_ = mono("ready_go", synth::readyGo);
+    coins_ = mono("coins", synth::coins);
 
     menu_ = lazyTrack("music_menu", menuTrackFrames(), synth::menuTrack);
     game_ = lazyTrack("music_game", gameTrackFrames(), synth::gameTrack);
+}
+
+void SoundBank::prepareEffectsInBackground() {
+    if (effectsMaker_.joinable()) return;
+    effectsMaker_ = std::thread([all = effects()] {
+        auto start = std::chrono::steady_clock::now();
+        for (const eng::ClipPtr& c : all)
+            c->load();
+        std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        eng::log::debugf("sound bank: %zu effects synthesized in %.1f ms on a worker", all.size(),
+                         took.count());
+    });
 }
 
 std::vector<eng::ClipPtr> SoundBank::effects() const {

@@ -1,14 +1,16 @@
 #pragma once
-// Every clip of the game, synthesized once per run and shared: the effects when the bank
-// is made (a few milliseconds), the two music tracks on their first play (each is a lazy
-// clip whose length is known at once).
+// Every clip of the game, synthesized once per run and shared, each when first played
+// (lazy clips): an effect learns its length from its samples, the two music tracks know
+// theirs at once. A run with a sound device makes them on workers during start-up
+// instead, so no frame waits; a run on the null device makes only what it plays.
 //
 //   hoop::SoundBank& bank = hoop::SoundBank::shared();
 //   bank.fill(effectsPlayer);   // every clip field of a TalSoundController
 //   bank.fill(musicPlayer);     // bmgClips = {menu track, game track}
 //   bank.prepareMusicInBackground();  // the game at start-up: no hitch at the first play
 //
-// Scene builders normally call addSoundServices (sound_services.hpp), which does both.
+// Scene builders normally call addSoundServices (sound_services.hpp), which fills both and
+// starts the workers when the audio mixes.
 #include <thread>
 #include <vector>
 
@@ -23,7 +25,7 @@ public:
     // The bank of this run, made on first use.
     static SoundBank& shared();
 
-    // Synthesizes every effect now; the music waits for its first play.
+    // Synthesizes nothing yet.
     SoundBank();
     ~SoundBank();
     SoundBank(const SoundBank&) = delete;
@@ -33,6 +35,8 @@ public:
     // asks for its track), so no frame waits for them. A play that comes sooner waits
     // only for what is left. Calling it again does nothing.
     void prepareMusicInBackground();
+    // The same for every effect (a worker of its own). Calling it again does nothing.
+    void prepareEffectsInBackground();
 
     void fill(TalSoundController& effects) const;
     void fill(TalBmgController& music) const;
@@ -49,15 +53,12 @@ public:
     // Every effect clip (not the music), in field order.
     std::vector<eng::ClipPtr> effects() const;
 
-    // Wall-clock time the effects took to synthesize.
-    double effectsSynthesisSeconds() const { return effectsSeconds_; }
-
 private:
     ClipSet floor_, net_, ring_, board_, pole_, woofs_;
     eng::ClipPtr wind_, goal_, goalClear_, goalSpecial_, newRecord_, gameOver_, button_, countDown_,
         readyGo_, coins_;
     eng::ClipPtr menu_, game_;
-    double effectsSeconds_ = 0;
+    std::thread effectsMaker_;
     std::thread musicMaker_;
 };
 

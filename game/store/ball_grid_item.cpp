@@ -89,7 +89,6 @@ void BallGridItem::BuyBall() {
             if (StoreLayerManager::s_instance) StoreLayerManager::s_instance->ShowMessage();
             break;
         case PurchaseResult::AlreadyOwned:
-        case PurchaseResult::StoreFailed:
             break;
     }
 }

@@ -22,10 +22,10 @@ struct Outcome {
     std::string output;
 };
 
-Outcome runGame(const std::string& args) {
-    std::string cmd = std::string(HOOPRUSH_BINARY) + " " + args + " 2>&1";
+// A shell command line, its standard output and error together.
+Outcome runCommand(const std::string& cmd) {
     Outcome r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
     size_t n;
@@ -34,6 +34,10 @@ Outcome runGame(const std::string& args) {
     int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+Outcome runGame(const std::string& args) {
+    return runCommand(std::string(HOOPRUSH_BINARY) + " " + args);
 }
 
 class Binary : public ::testing::Test {
@@ -156,19 +160,10 @@ TEST_F(Binary, ASwitchStoredAsTextStaysOff) {
     ASSERT_EQ(game.exitCode, 0) << game.output;
     Outcome get = runGame(data() + " prefs get Audio");
     EXPECT_NE(get.output.find('0'), std::string::npos) << get.output;
-    FILE* p = popen(("sqlite3 '" + db +
-                     "' \"SELECT key || '=' || value FROM prefs WHERE key "
-                     "IN ('Audio', 'Music') ORDER BY key\"")
-                        .c_str(),
-                    "r");
-    ASSERT_NE(p, nullptr);
-    std::array<char, 256> buf{};
-    std::string rows;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        rows.append(buf.data(), n);
-    pclose(p);
-    EXPECT_EQ(rows, "Audio=off\nMusic=no\n") << "nothing wrote a default over them";
+    const Outcome rows = runCommand("sqlite3 '" + db +
+                                    "' \"SELECT key || '=' || value FROM prefs WHERE key IN "
+                                    "('Audio', 'Music') ORDER BY key\"");
+    EXPECT_EQ(rows.output, "Audio=off\nMusic=no\n") << "nothing wrote a default over them";
 }
 
 // The scenes named by the `scene` events of a run, in order.
@@ -321,17 +316,11 @@ namespace {
 // Without a session there is no XDG_RUNTIME_DIR, and the display libraries used to print
 // "XDG_RUNTIME_DIR is invalid or not set" at the player on the way to the no-display advice.
 TEST_F(Binary, NoSessionRuntimeFolderMeansNoComplaintAboutIt) {
-    const std::string cmd = std::string("env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY ") +
-                            HOOPRUSH_BINARY + " --frames 5 " + data() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::array<char, 4096> buf{};
-    std::string out;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    const int status = pclose(p);
-    EXPECT_EQ(WEXITSTATUS(status), 3) << out;  // no display: the advice, exit code 3
+    const Outcome run =
+        runCommand(std::string("env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY ") +
+                   HOOPRUSH_BINARY + " --frames 5 " + data());
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 3) << out;  // no display: the advice, exit code 3
     EXPECT_NE(out.find("no window"), std::string::npos) << out;
     EXPECT_EQ(out.find("XDG_RUNTIME_DIR"), std::string::npos) << out;
 }
@@ -345,19 +334,12 @@ namespace {
 TEST_F(Binary, ThePlayScriptsHeadlessDemoLeavesTheSavedProgressAlone) {
     const std::filesystem::path home = dir / "home";
     std::filesystem::create_directories(home);
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.string() +
-                            "' XDG_DATA_HOME='" + (home / "data").string() + "' HOOPRUSH_BINARY='" +
-                            HOOPRUSH_BINARY + "' " + HR_SOURCE_DIR +
-                            "/scripts/play --frames 900 --seed 2 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::array<char, 4096> buf{};
-    std::string out;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    const int status = pclose(p);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    const Outcome run =
+        runCommand("env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.string() +
+                   "' XDG_DATA_HOME='" + (home / "data").string() + "' HOOPRUSH_BINARY='" +
+                   HOOPRUSH_BINARY + "' " + HR_SOURCE_DIR + "/scripts/play --frames 900 --seed 2");
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 0) << out;
     EXPECT_NE(out.find("headless instead"), std::string::npos) << out;
     EXPECT_NE(out.find("\"event\":\"countdown\""), std::string::npos) << "the demo played\n" << out;
     EXPECT_FALSE(std::filesystem::exists(home / "data" / "hoop-rush" / "prefs.sqlite3"))

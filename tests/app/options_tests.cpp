@@ -74,12 +74,22 @@ TEST(CommandLine, BadArgumentsExitTwoWithAMessage) {
         {"--skill", "nan"},
         {"--skill", "inf"},
         {"--skill", "1.01"},
+        {"--controls", "tap"},
+        {"--controls", "Hold"},
+        {"--controls"},
     };
     for (const auto& args : bad) {
         Parsed p = parse(args);
         EXPECT_EQ(p.rc, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
         EXPECT_NE(p.err.find("hooprush:"), std::string::npos) << args[0];
     }
+}
+
+TEST(CommandLine, ControlsAreHoldOrSwipeAndUnsetByDefault) {
+    EXPECT_EQ(parse({"--controls", "hold"}).options.controls, "hold");
+    EXPECT_EQ(parse({"--controls", "swipe"}).options.controls, "swipe");
+    EXPECT_EQ(parse({}).options.controls, "");
+    EXPECT_NE(parse({"--help"}).out.find("--controls"), std::string::npos);
 }
 
 TEST(CommandLine, PrefsSubcommandTakesItsWords) {

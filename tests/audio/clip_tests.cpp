@@ -1,6 +1,8 @@
 // Audio clips: shapes that are refused, bad samples, lengths, and lazy samples.
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,40 @@ TEST(AudioClips, LazyGeneratorWithTheWrongCountIsPaddedOrCut) {
     EXPECT_EQ(log.count("its generator made", eng::LogLevel::Error), 2);
 
     EXPECT_EQ(eng::AudioClip::lazyInt16("none", 1, 44100, 10, nullptr), nullptr);
+}
+
+TEST(AudioClips, ALazyClipWithoutALengthLearnsItFromItsSamples) {
+    int made = 0;
+    auto clip = eng::AudioClip::lazyInt16("unmeasured", 2, 22050, [&made] {
+        ++made;
+        return std::vector<std::int16_t>(2 * 441 + 1, 5);  // a trailing half frame
+    });
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->loaded());
+    EXPECT_EQ(made, 0) << "made is nothing until something asks";
+    EXPECT_EQ(clip->frames(), 441u);
+    EXPECT_EQ(made, 1) << "asking its length made it";
+    EXPECT_NEAR(clip->lengthSeconds(), 0.02, 1e-9);
+    EXPECT_EQ(clip->samples16().size(), 2u * 441u) << "the part frame is dropped";
+    EXPECT_EQ(made, 1);
+}
+
+TEST(AudioClips, ALazyClipAskedFromTwoThreadsIsMadeOnceAndSeenWhole) {
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> made{0};
+        auto clip = eng::AudioClip::lazyInt16("shared", 1, 44100, [&made] {
+            ++made;
+            return std::vector<std::int16_t>(4096, 9);
+        });
+        std::size_t workerFrames = 0;
+        std::thread worker([&] { workerFrames = clip->frames(); });
+        const std::size_t mainFrames = clip->frames();
+        worker.join();
+        EXPECT_EQ(made.load(), 1);
+        EXPECT_EQ(mainFrames, 4096u);
+        EXPECT_EQ(workerFrames, 4096u);
+        EXPECT_EQ(clip->samples16()[4095], 9);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/io/resources.hpp"
 #include "game/config/table_check.hpp"
+#include "game/config/table_reader.hpp"
 
 namespace {
 
@@ -69,6 +70,23 @@ TEST(TableCheck, InvalidJsonNamesLineAndColumn) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->rfind(assets.file("StageData.json") + ": line 3, column 12: ", 0), 0u)
         << *error;
+}
+
+// Mended: a number no double holds, even in a cell nobody reads, failed the whole table
+// and the game refused to start. It reads as 0 now; the rows read on.
+TEST(TableCheck, NumbersBeyondAnyRangeReadAsZero) {
+    TempAssets assets;
+    assets.write("StageData.json",
+                 "{\"StageData\": [[1, 12, 40, 10, 1e400], [2, 35, 40, 15], [3, 65, 40, 20],"
+                 " [4, 1e400, 40, 25], [5, 140, 40, 99999999999999999999]]}");
+    EXPECT_EQ(assets.check(), std::nullopt);
+    std::vector<hoop::StageConfig> rows;
+    ASSERT_EQ(hoop::readStageTable(readFile(assets.dir / "Config" / "StageData.json"), rows),
+              std::nullopt);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].passReward, 10);
+    EXPECT_EQ(rows[3].target, 0);
+    EXPECT_EQ(rows[4].passReward, 0);
 }
 
 TEST(TableCheck, FaultsOfTheRows) {

@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HostBacklog, ::testing::ValuesIn(kBacklogCases),
                          hr::test::CaseName());
 
 // The peak resident memory of this process, in bytes (0 when it cannot be read).
-std::size_t peakResidentBytes() {
+[[maybe_unused]] std::size_t peakResidentBytes() {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/json.hpp"
+#include "tests/support/json_reference.hpp"
 
 namespace {
 
@@ -58,7 +59,11 @@ const ScalarCase kScalarCases[] = {
     {"DigitString", R"("15")", 15, "15"},
     {"Fraction", "12.5", 0, "12.5"},
     {"FloatWithZeroFraction", "12.0", 0, "12.0"},
-    {"Exponent", "1e2", 0, "100.0"},
+    {"Exponent", "1e2", 0, "1e2"},
+    {"FractionWithTrailingZero", "1.50", 0, "1.50"},
+    {"CapitalExponent", "-2.5E+3", 0, "-2.5E+3"},
+    {"BeyondADouble", "1e400", 0, "1e400"},
+    {"BelowADouble", "-1e400", 0, "-1e400"},
     {"True", "true", 0, std::nullopt},
     {"False", "false", 0, std::nullopt},
     {"Null", "null", 0, std::nullopt},
@@ -84,8 +89,8 @@ const ScalarCase kScalarCases[] = {
     {"Int32MinMinusOne", "-2147483649", 0, "-2147483649"},
     {"Uint64Max", "18446744073709551615", 0, "18446744073709551615"},
     {"Int64Min", "-9223372036854775808", 0, "-9223372036854775808"},
-    {"BeyondUint64", "99999999999999999999", 0, "1e+20"},
-    {"HugeFloat", "1e300", 0, "1e+300"},
+    {"BeyondUint64", "99999999999999999999", 0, "99999999999999999999"},
+    {"HugeFloat", "1e300", 0, "1e300"},
     {"StringInt32MaxPlusOne", R"("2147483648")", 0, "2147483648"},
     {"StringInt32Min", R"("-2147483648")", kInt32Min, "-2147483648"},
     {"StringNonAscii", R"("caf\u00e9")", 0, "caf\xc3\xa9"},
@@ -171,13 +176,33 @@ TEST(JsonRows, ShortRowReadsMissingElementsAsNothing) {
     EXPECT_EQ(json::at(&row, std::numeric_limits<size_t>::max()), nullptr);
 }
 
-TEST(JsonRows, DuplicateMemberKeepsFirstPlaceWithLastValue) {
+// Every member stays where it stands, so a row read by position sees them all; a lookup by
+// name finds the last of a name.
+TEST(JsonRows, MembersSharingANameAllStayInTextOrder) {
     Tree row = parseValid(R"({"a": 1, "b": 2, "a": 3, "c": 4})");
-    ASSERT_EQ(json::count(&row), 3u);
-    EXPECT_EQ(json::asInt(json::at(&row, 0)), 3);
-    EXPECT_EQ(json::asInt(json::at(&row, 1)), 2);
-    EXPECT_EQ(json::asInt(json::at(&row, 2)), 4);
+    ASSERT_EQ(json::count(&row), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(json::asInt(json::at(&row, static_cast<size_t>(i))), i + 1);
     EXPECT_EQ(json::asInt(json::member(&row, "a")), 3);
+    EXPECT_EQ(json::asInt(json::member(&row, "b")), 2);
+}
+
+// A number no double holds is no error: it keeps its literal and reads as 0, and a fault
+// after it is still reported where it stands.
+TEST(JsonRows, NumbersBeyondADoubleReadAsZeroAndKeepTheirPlaces) {
+    Tree row = parseValid("[1e400, 7, {\"x\": -9e999, \"y\": 2.50}, 1e300, 1e401]");
+    EXPECT_EQ(json::asText(json::at(&row, 0)), "1e400");
+    EXPECT_EQ(json::asInt(json::at(&row, 0)), 0);
+    EXPECT_EQ(json::asInt(json::at(&row, 1)), 7);
+    EXPECT_EQ(json::asText(json::member(json::at(&row, 2), "x")), "-9e999");
+    EXPECT_EQ(json::asText(json::member(json::at(&row, 2), "y")), "2.50");
+    EXPECT_EQ(json::asText(json::at(&row, 3)), "1e300");
+    EXPECT_EQ(json::asText(json::at(&row, 4)), "1e401");
+
+    json::ParseResult bad = json::parse("[1e400,\n 1e500 x]");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error->line, 2);
+    EXPECT_EQ(bad.error->column, 8);
 }
 
 TEST(JsonRows, NonContainersHaveNoChildren) {
@@ -214,8 +239,9 @@ TEST(JsonRows, LookupsChainThroughMissingLevels) {
     EXPECT_EQ(json::count(json::member(&doc, "balls")), 0u);
 }
 
-// Our tree builder replaces nlohmann's; whatever it accepts must come out exactly as
-// nlohmann's own parser builds it, including containers that grow while children are open.
+// Our tree builder replaces nlohmann's; whatever it accepts must come out as nlohmann's own
+// parser builds it (once kept literals and repeated names are folded the way nlohmann
+// folds them), including containers that grow while children are open.
 TEST(JsonRows, BuildsTheSameTreeAsNlohmann) {
     std::string bigTable = R"({"stages": [)";
     for (int i = 0; i < 2000; ++i) {
@@ -237,7 +263,7 @@ TEST(JsonRows, BuildsTheSameTreeAsNlohmann) {
     };
     for (const std::string& text : documents) {
         SCOPED_TRACE(text.substr(0, 80));
-        Tree ours = parseValid(text);
+        Tree ours = hr::test::asNlohmannBuildsIt(parseValid(text));
         EXPECT_EQ(ours, Tree::parse(text));
         EXPECT_EQ(ours.dump(), Tree::parse(text).dump());
     }
@@ -267,7 +293,6 @@ const ErrorCase kErrorCases[] = {
     {"NewlineInString", "[\"ab\ncd\"]", 1, 5, "control character"},
     {"Comment", "// stages\n[1]", 1, 1, "invalid literal"},
     {"LeadingZero", "[01]", 1, 3, "expected ']'"},
-    {"NumberOverflow", "[1,\n1e400]", 2, 5, "number overflow"},
     {"BadEscape", R"(["\x"])", 1, 4, "invalid string"},
     {"LoneSurrogate", R"(["\ud800"])", 1, 9, "surrogate"},
     {"NulInsteadOfValue", std::string("[1,\0 2]", 7), 1, 4, "unexpected NUL byte"},

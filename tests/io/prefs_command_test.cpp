@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include "engine/core/log.hpp"
 #include "engine/io/sqlite_prefs.hpp"
 #include "tests/io/prefs_test_support.hpp"
 
@@ -115,6 +117,56 @@ TEST(PrefsCommand, SetAndResetLastOnTheSavedStore) {
     EXPECT_EQ(run({"reset"}, out), 0);
     EXPECT_EQ(run({"list"}, out), 0);
     EXPECT_EQ(out, "(no saved values)\n");
+}
+
+// A running game holding the file's write lock for longer than the command waits: the
+// command says it changed nothing, exits 1, and indeed changes nothing, not even later
+// when its store closes and the lock is free.
+TEST(PrefsCommand, SetWhileTheFileStaysLockedChangesNothing) {
+    hr::test::TempDir dir;
+    const auto file = dir.path() / eng::kPrefsFileName;
+    eng::openPrefStore(dir.path())->setInt("Coin", 70);
+    sqlite3* game = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &game), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(game, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::ostringstream out, err;
+    {
+        eng::LogCapture quiet;
+        auto store = eng::openPrefStore(dir.path());
+        EXPECT_EQ(hr::runPrefsCommand(*store, {"set", "Coin", "5"}, out, err), 1);
+        EXPECT_EQ(store->getInt("Coin"), 70);
+        sqlite3_exec(game, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(game);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("locked"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("nothing was changed"), std::string::npos) << err.str();
+    EXPECT_EQ(hr::test::rawValue(file, "Coin"), 70);
+}
+
+// Looking at a damaged store shows what can be read and leaves the file as it is; the
+// repair is the next start's business.
+TEST(PrefsCommand, ListOnADamagedStoreChangesNothing) {
+    hr::test::TempDir dir;
+    const auto file = dir.path() / eng::kPrefsFileName;
+    {
+        auto store = eng::openPrefStore(dir.path());
+        store->setInt("Coin", 70);
+    }
+    std::string bytes = hr::test::readFile(file);
+    bytes.resize(bytes.size() - 1);  // shorter than its header says
+    hr::test::writeFile(file, bytes);
+    eng::LogCapture log;
+    std::ostringstream out, err;
+    auto store = eng::openPrefStoreToRead(dir.path());
+    EXPECT_EQ(hr::runPrefsCommand(*store, {"list"}, out, err), 0);
+    EXPECT_EQ(out.str(), "Coin=70\n");
+    EXPECT_TRUE(hr::test::readFile(file) == bytes);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos);
+    std::ostringstream setOut, setErr;
+    EXPECT_EQ(hr::runPrefsCommand(*store, {"set", "Coin", "1"}, setOut, setErr), 1)
+        << "a store opened to look refuses writes";
 }
 
 // A store whose backend refuses every write, as a full disk would.

@@ -7,13 +7,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace hr::test {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "hooprush-prefs-XXXXXX").string();
+TempDir::TempDir(const fs::path& base) {
+    const fs::path parent = base.empty() ? fs::temp_directory_path() : base;
+    std::string pattern = (parent / "hooprush-prefs-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
     path_ = pattern;
 }
@@ -25,6 +27,12 @@ TempDir::~TempDir() {
         if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, ec);
     fs::permissions(path_, fs::perms::owner_all, ec);
     fs::remove_all(path_, ec);
+}
+
+fs::path killTestBase() {
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return {};
 }
 
 namespace {

@@ -11,7 +11,8 @@ namespace hr::test {
 // first, so a test that made it read-only still cleans up).
 class TempDir {
 public:
-    TempDir();
+    // Under `base` when given (it must exist), else under the system's temporary folder.
+    explicit TempDir(const std::filesystem::path& base = {});
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -20,6 +21,11 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Where tests that kill processes put their folders: memory-backed when the system has
+// it. They kill, they do not cut the power, so a sync that costs nothing changes nothing
+// they check, and hundreds of runs stay quick. Empty: the system's temporary folder.
+std::filesystem::path killTestBase();
 
 // The stored value of `key` read straight from the file; nullopt when there is no row.
 std::optional<long long> rawValue(const std::filesystem::path& file, const std::string& key);

@@ -15,11 +15,15 @@
 #include "engine/ui/slider.hpp"
 #include "game/ads/game_sdk_manager.hpp"
 #include "game/ads/goolge_admob.hpp"
+#include "game/ball/tal_player_controller.hpp"
+#include "game/config/controls.hpp"
 #include "game/config/tal_game_config.hpp"
 #include "game/gameplay/game_events.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
 #include "game/menus/global.hpp"
 #include "game/menus/start_ui_controller.hpp"
+#include "game/scenes/ball_scene.hpp"
+#include "game/scenes/facebook_rank_panel.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "game/scenes/loading_scene.hpp"
 #include "game/scenes/scene_list.hpp"
@@ -27,6 +31,7 @@
 #include "game/scenes/startup_scene.hpp"
 #include "game/sound/tal_bmg_controller.hpp"
 #include "game/sound/tal_sound_controller.hpp"
+#include "game/store/ball_purchase.hpp"
 #include "tests/panels/panel_scene.hpp"
 #include "tests/support/scene_test.hpp"
 
@@ -248,6 +253,7 @@ TEST_P(BackKey, LeadsWhereThePhoneWould) {
         tap(names::kPlayButton);
         toPlay();
     }
+    if (std::string(c.from) == hoop::kBallScene) tap(names::kBallsButton);
     ASSERT_EQ(scene(), c.from);
     const size_t loads = sceneEvents().size();
     back();
@@ -265,6 +271,9 @@ const BackCase kBackCases[] = {
      0},
     {"DesktopMenuStays", eng::RuntimePlatform::Desktop, hoop::kStartScene, hoop::kStartScene, 0},
     {"DesktopGameStays", eng::RuntimePlatform::Desktop, hoop::kGameScene, hoop::kGameScene, 0},
+    {"AndroidStoreGoesToTheMenu", eng::RuntimePlatform::Android, hoop::kBallScene,
+     hoop::kStartScene, 0},
+    {"DesktopStoreStays", eng::RuntimePlatform::Desktop, hoop::kBallScene, hoop::kBallScene, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Platforms, BackKey, ::testing::ValuesIn(kBackCases),
                          hr::panels::CaseName());
@@ -339,6 +348,46 @@ TEST_F(SceneFlow, TheDialogsButtonsAskTheHost) {
     EXPECT_TRUE(log.contains("host request: GoogleLB"));
 }
 
+TEST_F(SceneFlow, TheFacebookDialogsLeaderboardOpensOverItAndClosesOnItsOwn) {
+    toMenu();
+    engine.sendMessage(names::kBridge, "OnMessageFacebookLogin", "true");
+    step();
+    ASSERT_NE(find(names::kFacebookDialog), nullptr);
+    tap(names::kFacebookRank);
+    ASSERT_NE(find(names::kFacebookRankPanel), nullptr) << "the leaderboard is open";
+    EXPECT_NE(find(names::kFacebookDialog), nullptr) << "over the dialog, which stays";
+    eng::Object* close = find(names::kFacebookRankPanel)->findChild(names::kFacebookRankClose);
+    if (!close)
+        for (const auto& o : engine.objects())
+            if (o && o->activeInHierarchy() && o->name() == names::kFacebookRankClose)
+                close = o.get();
+    ASSERT_NE(close, nullptr);
+    input.tap(close->getComponent<eng::RectTransform>()->worldRect().center());
+    step(3);
+    EXPECT_EQ(find(names::kFacebookRankPanel), nullptr);
+    EXPECT_NE(find(names::kFacebookDialog), nullptr);
+}
+
+TEST_F(SceneFlow, APurchaseInTheStoreIsInTheEventLog) {
+    start(hoop::kBallScene);
+    step();
+    hoop::TalGameConfig& config = *hoop::TalGameConfig::s_Instance;
+    config.AddCoin(1000);
+    const hoop::BallConfig* ball = nullptr;
+    for (const auto& b : config.ballsConfig)
+        if (!config.HasBall(b.id) && b.price > 0 && b.price <= 1000) ball = &b;
+    ASSERT_NE(ball, nullptr);
+    ASSERT_EQ(hoop::purchaseBall(config, *ball), hoop::PurchaseResult::Bought);
+    const std::string line = "\"event\":\"purchase\"";
+    const std::string fields = ",\"ball\":" + std::to_string(ball->id) +
+                               ",\"price\":" + std::to_string(ball->price) +
+                               ",\"coins\":" + std::to_string(1000 - ball->price) + "}";
+    EXPECT_NE(events.str().find(line), std::string::npos) << events.str();
+    EXPECT_NE(events.str().find(fields), std::string::npos) << events.str();
+    EXPECT_EQ(hoop::purchaseBall(config, *ball), hoop::PurchaseResult::AlreadyOwned);
+    EXPECT_EQ(events.str().find(line), events.str().rfind(line)) << "no line for a refusal";
+}
+
 TEST_F(SceneFlow, ALogInOutsideTheMenuSetsTheFlagAndOpensNothing) {
     toMenu();
     tap(names::kPlayButton);
@@ -362,6 +411,21 @@ TEST_F(SceneFlow, SettingsOpenWithTheStoredSwitchesAndClose) {
     tap(names::kSettingsClose);
     EXPECT_EQ(find(names::kSettingsPanel), nullptr);
     EXPECT_NE(find(names::kPlayButton), nullptr);
+}
+
+TEST_F(SceneFlow, TheMenusControlsSwitchChoosesTheThrowerForTheNextGame) {
+    toMenu();
+    tap(names::kSettingsButton);
+    auto* controls = find(names::kControlsSwitch)->getComponent<eng::Slider>();
+    EXPECT_EQ(controls->value(), 0.0f) << "swiping until chosen otherwise";
+    controls->setValue(1);
+    EXPECT_EQ(hoop::storedControls(engine.prefs()), hoop::Controls::Hold);
+    tap(names::kSettingsClose);
+    tap(names::kPlayButton);
+    ASSERT_EQ(scene(), hoop::kGameScene);
+    EXPECT_EQ(hoop::chosenControls(engine), hoop::Controls::Hold);
+    EXPECT_EQ(find(names::kController)->getComponent<hoop::TalPlayerController>(), nullptr)
+        << "the game is built for the hold-to-charge button";
 }
 
 TEST_F(SceneFlow, TheBallsButtonAsksForTheStore) {

@@ -1,9 +1,11 @@
 // The synthesized clips: present, shaped, clean at both ends, seamless where they loop,
 // distinct from each other and the same on every run; and how they reach the players.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,43 @@ TEST(SoundBankMusic, TracksWaitForTheirFirstPlay) {
     engine.runFrames(3);
     EXPECT_TRUE(out.isPlaying());
     EXPECT_FALSE(fresh.menuTrack()->loaded());
+}
+
+TEST(SoundBankEffects, OnTheNullDeviceOnlyWhatPlaysIsMade) {
+    SoundBank fresh;
+    eng::Engine engine;
+    engine.addSystem<eng::AudioSystem>(eng::AudioMode::Null);
+    eng::Object& keep = engine.createObject("Persistent");
+    engine.dontDestroyOnLoad(keep);
+    hoop::SoundServices services = hoop::addSoundServices(keep, fresh);
+    engine.runFrames(3);
+    for (const eng::ClipPtr& c : fresh.effects())
+        EXPECT_FALSE(c->loaded()) << c->name() << " made before anything played";
+    services.effects->thisAudio->playOneShot(services.effects->button);
+    engine.runFrames(2);
+    for (const eng::ClipPtr& c : fresh.effects())
+        EXPECT_EQ(c->loaded(), c == services.effects->button) << c->name();
+    EXPECT_FALSE(fresh.menuTrack()->loaded());
+}
+
+TEST(SoundBankEffects, AMixingDeviceGetsEveryClipMadeOnWorkersAtStartUp) {
+    SoundBank fresh;
+    eng::Engine engine;
+    engine.addSystem<eng::AudioSystem>(eng::AudioMode::Loopback);
+    eng::Object& keep = engine.createObject("Persistent");
+    hoop::addSoundServices(keep, fresh);
+    std::vector<eng::ClipPtr> all = fresh.effects();
+    all.push_back(fresh.menuTrack());
+    all.push_back(fresh.gameTrack());
+    // Nothing here asks for a clip: only the workers can make them. Generous bound.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    auto allLoaded = [&] {
+        return std::ranges::all_of(all, [](const eng::ClipPtr& c) { return c->loaded(); });
+    };
+    while (!allLoaded() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const eng::ClipPtr& c : all)
+        EXPECT_TRUE(c->loaded()) << c->name();
 }
 
 TEST(SoundBankMusic, BothTracksLoopSeamlesslyAndDiffer) {

@@ -3,7 +3,8 @@
 // each kill the file must pass SQLite's integrity check and open as the game opens it,
 // and coins and ownership must be exactly the state before or after the interrupted
 // purchase: every purchase the child saw return is kept, and no purchase is half done
-// (coins gone without the ball, or the ball without its price).
+// (coins gone without the ball, or the ball without its price). And a purchase made
+// while another process changed the coins goes by what is stored.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,8 @@
 
 #include "engine/io/sqlite_prefs.hpp"
 #include "game/config/tal_game_config.hpp"
+#include "game/store/ball_purchase.hpp"
+#include "tests/support/case_name.hpp"
 #include "tests/support/scene_test.hpp"
 
 extern char** environ;
@@ -172,6 +175,49 @@ TEST_F(PurchaseCrash, AKilledPurchaseIsEitherWhollyDoneOrNotAtAll) {
                 kRuns);
     EXPECT_GE(interrupted, kRuns / 8);
 }
+
+// Another copy of the game (or `hooprush prefs set`) writing the same folder between the
+// store's last look and the tap: the purchase goes by the coins in the file at that moment.
+struct RaceCase {
+    const char* name;
+    int coinsSeen, coinsStored;
+    hoop::PurchaseResult result;
+    int coinsAfter;
+};
+
+class PurchaseRace : public hr::test::SceneTest, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(PurchaseRace, GoesByTheCoinsStoredWhenItIsMade) {
+    const RaceCase& c = GetParam();
+    const fs::path dir =
+        fs::temp_directory_path() / ("hr-purchase-race-" + std::to_string(getpid()) + "-" + c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    engine.setPrefs(eng::openPrefStore(dir));
+    ASSERT_TRUE(engine.prefs().persistent());
+    auto& config = engine.createObject("Config").addComponent<hoop::TalGameConfig>();
+    config.AddCoin(c.coinsSeen);
+    const hoop::BallConfig ball = *config.GetBallDataWithId(2);
+    ASSERT_EQ(ball.price, 100);
+    {
+        auto other = eng::openPrefStore(dir);
+        other->setInt("Coin", c.coinsStored);
+    }
+    EXPECT_EQ(hoop::purchaseBall(config, ball), c.result);
+    auto file = eng::openPrefStore(dir);
+    EXPECT_EQ(file->getInt("Coin"), c.coinsAfter);
+    EXPECT_EQ(file->getInt("Ball_2"), c.result == hoop::PurchaseResult::Bought ? 1 : 0);
+    file.reset();
+    engine.setPrefs(std::make_unique<eng::MemoryPrefStore>());
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PurchaseRace,
+    ::testing::Values(RaceCase{"SpentElsewhere", 500, 50, hoop::PurchaseResult::NotEnoughCoins, 50},
+                      RaceCase{"EarnedElsewhere", 0, 130, hoop::PurchaseResult::Bought, 30},
+                      RaceCase{"ChangedButEnough", 500, 100, hoop::PurchaseResult::Bought, 0}),
+    hr::test::CaseName());
 
 }  // namespace
 }  // namespace hr::store

@@ -302,6 +302,27 @@ TEST_F(StoreScene, ThePreviewWearsTheSelectedBallAndTurnsThirtyDegreesASecond) {
     EXPECT_NEAR(std::acos(std::min(1.0f, cosine)) * eng::kRad2Deg, turned, 1.0);
 }
 
+TEST_F(StoreScene, ABallWithoutAMaterialShowsBallOnesOnThePreviewWithOneWarning) {
+    config().ballMaterials.resize(10);  // a configuration short of looks
+    openStore();
+    eng::LogCapture log;
+    for (int id : {12, 15, 3}) {
+        pages().SelectBall(id);
+        EXPECT_EQ(previewMaterial(), material(id <= 10 ? id : 1)) << "ball " << id;
+    }
+    EXPECT_EQ(log.count("no material", eng::LogLevel::Warning), 1);
+}
+
+TEST_F(StoreScene, TheBackControlReturnsToTheStartMenu) {
+    openStore();
+    const auto clicksBefore = clicks();
+    input.tap(centreOf(*engine.find(hoop::names::kStoreBack)));
+    ASSERT_TRUE(runUntil([&] { return engine.activeSceneName() == "StartScene"; }, 10));
+    EXPECT_EQ(clicks(), clicksBefore + 1);
+    EXPECT_EQ(hoop::StorePageManager::s_instance, nullptr) << "the store is gone";
+    EXPECT_EQ(hoop::StoreLayerManager::s_instance, nullptr);
+}
+
 // ---------------------------------------------------------------- paging with a finger
 
 struct SwipeCase {

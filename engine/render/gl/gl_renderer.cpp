@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#else
+#include <SDL.h>
+#endif
 
 #include "engine/core/log.hpp"
 #include "engine/render/camera.hpp"
@@ -21,6 +25,14 @@
 
 namespace eng {
 namespace {
+
+bool contextIsCurrent() {
+#ifdef __EMSCRIPTEN__
+    return emscripten_webgl_get_current_context() != 0;
+#else
+    return SDL_GL_GetCurrentContext() != nullptr;
+#endif
+}
 
 constexpr int kCollectEveryFrames = 300;
 
@@ -140,7 +152,7 @@ struct GlRenderer::Impl {
 
 GlRenderer::GlRenderer(Engine& engine, GlRendererOptions options)
     : System(engine), options_(std::move(options)), impl_(std::make_unique<Impl>(options_)) {
-    if (!SDL_GL_GetCurrentContext()) {
+    if (!contextIsCurrent()) {
         error_ =
             "no OpenGL context is current: open the window (GameWindow or GlContext) before adding "
             "the renderer";
@@ -187,7 +199,7 @@ GlRenderer::GlRenderer(Engine& engine, GlRendererOptions options)
 GlRenderer::~GlRenderer() {
     // With the window already gone there is nothing to delete (the context took every
     // object with it) and no GL call may be made.
-    if (!SDL_GL_GetCurrentContext()) {
+    if (!contextIsCurrent()) {
         impl_->abandon();
         return;
     }

@@ -1,6 +1,15 @@
 #include "engine/render/gl/render_target.hpp"
 
 namespace eng::gl {
+namespace {
+// A multisampled picture resolves only into a framebuffer of its own format on OpenGL ES:
+// the browser's canvas has no alpha channel.
+#ifdef __EMSCRIPTEN__
+constexpr GLenum kColorFormat = GL_RGB8;
+#else
+constexpr GLenum kColorFormat = GL_RGBA8;
+#endif
+}  // namespace
 
 RenderTarget::~RenderTarget() {
     release();
@@ -24,7 +33,8 @@ bool RenderTarget::ensure(ScreenSize size, int samples) {
     glGenRenderbuffers(1, &depth_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glBindRenderbuffer(GL_RENDERBUFFER, color_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.width, size.height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, kColorFormat, size.width,
+                                     size.height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, size.width,

@@ -17,6 +17,10 @@ std::string infoLog(GLuint object, GetIv getIv, GetLog getLog) {
 
 GLuint compile(GLenum kind, const char* source, std::string& log) {
     GLuint s = glCreateShader(kind);
+#ifdef __EMSCRIPTEN__
+    const std::string es = esSource(source);
+    source = es.c_str();
+#endif
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -30,6 +34,17 @@ GLuint compile(GLenum kind, const char* source, std::string& log) {
 }
 
 }  // namespace
+
+std::string esSource(std::string_view source) {
+    constexpr std::string_view kCore = "#version 330 core\n";
+    if (source.substr(0, kCore.size()) != kCore) return std::string(source);
+    std::string out =
+        "#version 300 es\n"
+        "precision highp float;\n"
+        "precision highp int;\n";
+    out += source.substr(kCore.size());
+    return out;
+}
 
 Program::~Program() {
     if (id_) glDeleteProgram(id_);

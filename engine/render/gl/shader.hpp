@@ -1,10 +1,18 @@
 #pragma once
 // Compiling and linking GLSL programs; uniform locations looked up once.
+//
+// The sources are written for GLSL 3.30 core. On OpenGL ES 3.0 (WebGL2, the browser
+// build) the same sources are compiled with an ES prelude in place of their #version line.
 #include <string>
+#include <string_view>
 
 #include <epoxy/gl.h>
 
 namespace eng::gl {
+
+// `source` as GLSL ES 3.00: its "#version 330 core" line becomes "#version 300 es" with
+// high float and int precision. A source without that first line comes back unchanged.
+std::string esSource(std::string_view source);
 
 class Program {
 public:

@@ -1,0 +1,91 @@
+#include "game/art/paint_cache.hpp"
+
+#include <algorithm>
+#include <future>
+#include <map>
+#include <utility>
+
+#include "engine/core/log.hpp"
+
+namespace hoop::art {
+namespace {
+
+struct Entry {
+    std::shared_ptr<eng::Texture> texture;
+    // A lazy entry's painter, and its pixels when a worker paints them ahead.
+    TexturePaint paint;
+    std::future<std::vector<eng::Rgba8>> ahead;
+};
+
+std::map<std::string, std::shared_ptr<Entry>>& entries() {
+    // Never destroyed: a worker still painting at exit must find its entry alive.
+    static auto* all = new std::map<std::string, std::shared_ptr<Entry>>();
+    return *all;
+}
+
+std::vector<eng::Rgba8> pixelsOf(const TexturePaint& paint, const std::string& key, int w, int h) {
+    auto painted = paint();
+    if (!painted || painted->width() != w || painted->height() != h) {
+        eng::log::errorf("picture \"%s\": its painter made another size than announced",
+                         key.c_str());
+        return {};
+    }
+    return std::move(painted->mutablePixels());
+}
+
+}  // namespace
+
+std::shared_ptr<eng::Texture> cachedTexture(const std::string& key, const TexturePaint& paint) {
+    auto& all = entries();
+    auto it = all.find(key);
+    if (it != all.end()) return it->second->texture;
+    auto entry = std::make_shared<Entry>();
+    entry->texture = paint();
+    all.emplace(key, entry);
+    return entry->texture;
+}
+
+std::shared_ptr<eng::Texture> lazyCachedTexture(const std::string& key, const TextureShape& shape,
+                                                TexturePaint paint) {
+    auto& all = entries();
+    auto it = all.find(key);
+    if (it != all.end()) return it->second->texture;
+    auto entry = std::make_shared<Entry>();
+    entry->paint = std::move(paint);
+    std::weak_ptr<Entry> weak = entry;
+    entry->texture = eng::Texture::lazy(shape.width, shape.height,
+                                        [weak, key](std::vector<eng::Rgba8>& pixels, int w, int h) {
+                                            auto e = weak.lock();
+                                            if (!e) return;
+                                            if (e->ahead.valid())
+                                                pixels = e->ahead.get();
+                                            else if (e->paint)
+                                                pixels = pixelsOf(e->paint, key, w, h);
+                                            e->paint = nullptr;
+                                        });
+    entry->texture->name = shape.name;
+    entry->texture->filter = shape.filter;
+    entry->texture->wrap = shape.wrap;
+    all.emplace(key, entry);
+    return entry->texture;
+}
+
+bool paintAhead(const eng::Texture* texture) {
+    if (!texture) return false;
+    auto& all = entries();
+    auto it = std::find_if(all.begin(), all.end(),
+                           [&](const auto& kv) { return kv.second->texture.get() == texture; });
+    if (it == all.end()) return false;
+    const std::string& key = it->first;
+    Entry& e = *it->second;
+    if (!e.paint || e.ahead.valid() || e.texture->painted()) return false;
+    // The worker gets its own copy of the painter; the entry keeps one for nothing but
+    // the check above.
+    e.ahead = std::async(std::launch::async,
+                         [paint = e.paint, key, w = e.texture->width(), h = e.texture->height()] {
+                             return pixelsOf(paint, key, w, h);
+                         });
+    return true;
+}
+
+}  // namespace hoop::art

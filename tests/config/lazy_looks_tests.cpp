@@ -1,0 +1,109 @@
+// Pictures are made only when used: the lazy cache paints on first use or ahead on a
+// worker (same pixels either way), and a headless game paints no look it never shows.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/sprite.hpp"
+#include "game/art/paint_cache.hpp"
+#include "game/art/ui_theme.hpp"
+#include "game/config/tal_game_config.hpp"
+#include "game/scenes/paint_ahead.hpp"
+#include "tests/support/game_scene_test.hpp"
+
+namespace {
+
+using hoop::art::lazyCachedTexture;
+using hoop::art::paintAhead;
+using hoop::art::TextureShape;
+
+// A small picture whose pixels depend on their position, made on whatever thread.
+std::shared_ptr<eng::Texture> paintGradient(int w, int h) {
+    auto t = eng::Texture::create(w, h);
+    auto& px = t->mutablePixels();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[static_cast<size_t>(y * w + x)] = {static_cast<std::uint8_t>(x * 7),
+                                                  static_cast<std::uint8_t>(y * 5), 9, 255};
+    return t;
+}
+
+TEST(LazyCachedTextures, PaintOnceOnFirstUseAndShareOneTexturePerKey) {
+    int painted = 0;
+    const TextureShape shape{16, 8, "gradient", eng::FilterMode::Point, eng::WrapMode::Repeat};
+    auto paint = [&] {
+        ++painted;
+        return paintGradient(16, 8);
+    };
+    auto a = lazyCachedTexture("test/first-use", shape, paint);
+    auto b = lazyCachedTexture("test/first-use", shape, paint);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->name, "gradient");
+    EXPECT_EQ(a->filter, eng::FilterMode::Point);
+    EXPECT_EQ(a->wrap, eng::WrapMode::Repeat);
+    EXPECT_EQ(painted, 0);
+    EXPECT_EQ(a->pixel(3, 2), (eng::Rgba8{21, 10, 9, 255}));
+    EXPECT_EQ(painted, 1);
+    EXPECT_FALSE(paintAhead(a.get())) << "already painted";
+}
+
+TEST(LazyCachedTextures, PaintedAheadOnAWorkerGivesTheSamePixels) {
+    auto ahead = lazyCachedTexture("test/ahead", {32, 16}, [] { return paintGradient(32, 16); });
+    ASSERT_TRUE(paintAhead(ahead.get()));
+    EXPECT_FALSE(paintAhead(ahead.get())) << "a second ask starts nothing";
+    EXPECT_EQ(ahead->pixels(), paintGradient(32, 16)->pixels());
+    eng::Texture stranger(4, 4);
+    EXPECT_FALSE(paintAhead(&stranger)) << "not a cached picture";
+    EXPECT_FALSE(paintAhead(nullptr));
+}
+
+TEST(LazyCachedTextures, APainterOfTheWrongSizeLeavesAClearPictureAndAnError) {
+    eng::LogCapture log;
+    auto t = lazyCachedTexture("test/wrong-size", {8, 8}, [] { return paintGradient(4, 4); });
+    EXPECT_EQ(t->pixels().size(), 64u);
+    EXPECT_EQ(t->pixel(1, 1), eng::Rgba8{});
+    EXPECT_EQ(log.count("another size than announced", eng::LogLevel::Error), 1);
+}
+
+class LazyLooks : public hr::test::GameSceneTest {};
+
+TEST_F(LazyLooks, AHeadlessGamePaintsNoBallLookItNeverShows) {
+    auto& config = *hoop::TalGameConfig::s_Instance;
+    ASSERT_EQ(config.ballMaterials.size(), 20u);
+    // Another test of this process may have shown some already: count only what this
+    // game paints.
+    std::vector<bool> before;
+    for (const auto& m : config.ballMaterials)
+        before.push_back(m->mainTexture->painted());
+    startGame();
+    waitForPlay();
+    step(120);
+    const int inUse = config.GetInUsingBall();
+    for (size_t i = 0; i < config.ballMaterials.size(); ++i) {
+        if (static_cast<int>(i) + 1 == inUse) continue;
+        EXPECT_EQ(config.ballMaterials[i]->mainTexture->painted(), before[i])
+            << "ball " << i + 1 << " was painted by a game that never shows it";
+    }
+}
+
+TEST_F(LazyLooks, PaintingAheadLeavesNothingForTheFirstFrameToPaint) {
+    auto& config = *hoop::TalGameConfig::s_Instance;
+    hoop::paintAheadForDisplay();
+    // Every picture the first screens draw is now painted or on its way: none of them
+    // is still a plain lazy texture waiting for a first draw.
+    const eng::Texture* pictures[] = {hoop::art::uiAtlas().get(),
+                                      config.GetBallMaterial()->mainTexture.get(),
+                                      config.GetGroundMaterials()[0]->mainTexture.get(),
+                                      config.GetGameBackground()->texture().get()};
+    for (const eng::Texture* t : pictures) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_FALSE(paintAhead(t)) << t->name << " was left for the first frame";
+        EXPECT_GT(t->pixels().size(), 0u);
+    }
+    EXPECT_EQ(hoop::paintAheadForDisplay(), 0) << "asking again starts nothing";
+}
+
+}  // namespace
