@@ -5,12 +5,15 @@
 // Targets: cached getInt <= 100 ns with 0 allocations; durable setInt <= 1 ms.
 // The store lives in a fresh folder under $TMPDIR (or /tmp); point TMPDIR at the disk you
 // care about, since on tmpfs an fsync costs nothing.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include "bench/support/alloc_counter.hpp"
@@ -92,5 +95,33 @@ void BM_TwoKeyBatch(benchmark::State& state) {
     state.counters["allocs/iter"] = allocs.perIteration(state);
 }
 BENCHMARK(BM_TwoKeyBatch)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A frame that rewards coins while another process holds the file's write lock: the
+// write is queued, never waits past the frame lock wait. Target: max <= 20 ms per frame
+// (the "max_ms" counter); typical far below.
+void BM_FrameWriteWhileLocked(benchmark::State& state) {
+    BenchStore bench;
+    if (!bench.usable(state)) return;
+    eng::PrefStore& prefs = bench.store();
+    prefs.setInt("Coin", 0);
+    sqlite3* other = nullptr;
+    sqlite3_open(prefs.location().c_str(), &other);
+    sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    double worst = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        prefs.update([](eng::PrefTxn& t) { t.setInt("Coin", t.getInt("Coin") + 1); });
+        prefs.poll();
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        worst = std::max(worst, took.count());
+    }
+    state.counters["max_ms"] = worst;
+    state.counters["queued"] = static_cast<double>(prefs.pendingWrites());
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    prefs.flush();
+}
+BENCHMARK(BM_FrameWriteWhileLocked)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
 
 }  // namespace

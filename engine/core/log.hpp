@@ -2,6 +2,14 @@
 // The debug log: one line per call, to standard error and to the log file in the data
 // directory. Diagnostics only; the game never reads it back. Tests capture it with
 // LogCapture to check that a warning was (or was not) written.
+//
+// Outside text (host messages, file contents, names from the command line) reaches the
+// log, so every line is made safe on the way: control characters are escaped (\n, \t,
+// \x1b...), so no text can forge a line of its own or drive the terminal, and a line
+// longer than kMaxLineBytes is cut with a note of how much was left out. quoted() marks
+// where outside text begins and ends. The file is bounded: past kDefaultFileLimit it
+// becomes <file>.1 (one rotation, replacing the previous one) and a new file starts, so
+// a flood of lines cannot fill the disk the saved progress lives on.
 #include <cstdarg>
 #include <string>
 #include <string_view>
@@ -13,7 +21,12 @@ enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
 
 namespace log {
 
+inline constexpr size_t kMaxLineBytes = 4096;
+inline constexpr size_t kDefaultFileLimit = size_t{10} << 20;  // 10 MiB
+
 void write(LogLevel level, std::string_view message);
+// "text" with control characters, quotes and backslashes escaped, cut after maxBytes.
+std::string quoted(std::string_view text, size_t maxBytes = 200);
 void writef(LogLevel level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 inline void debug(std::string_view m) {
@@ -42,6 +55,8 @@ LogLevel stderrLevel();
 // Also append every line to this file (empty path: no file). Returns false, and keeps
 // logging to standard error only, when the file cannot be opened.
 bool openFile(const std::string& path);
+// The size the file may reach before it rotates (tests make it small).
+void setFileLimit(size_t bytes);
 void closeFile();
 
 const char* levelName(LogLevel level);

@@ -263,6 +263,11 @@ void PrefStore::writeFailed(PrefProblem problem, std::string_view detail) {
     problemDetail_ = std::string(detail);
 }
 
+void PrefStore::noteProblem(PrefProblem problem, std::string_view detail) {
+    problem_ = problem;
+    problemDetail_ = std::string(detail);
+}
+
 void PrefStore::succeeded() {
     if (problem_ == PrefProblem::None) return;
     log::infof("preferences: saving to '%s' again; every change so far is stored",

@@ -171,6 +171,8 @@ protected:
     // Called by the backend when an operation failed: remembers why, and says so in the
     // log once for each new reason.
     void writeFailed(PrefProblem problem, std::string_view detail);
+    // The same, when the reason was already said (at start-up): no log line.
+    void noteProblem(PrefProblem problem, std::string_view detail);
 
     // Backend operations, each returning false on failure after calling writeFailed.
     // Begin takes the write lock (waiting at most the lock wait); inside it, read()

@@ -3,6 +3,7 @@
 // what went wrong.
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -23,7 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUnsaved = "playing without saving; nothing changed from now on is kept";
+constexpr const char* kUnsaved =
+    "playing without saving for now; changes are kept for this run and saved as soon as the "
+    "file can be written";
 
 fs::path withSuffix(const fs::path& path, std::string_view suffix) {
     std::string s = path.native();
@@ -97,7 +100,7 @@ bool buildFresh(const fs::path& building, const detail::PrefRows& rows, std::str
     step("PRAGMA journal_mode=DELETE");
     step("PRAGMA synchronous=FULL");
     step("BEGIN");
-    step("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
+    step(kCreatePrefsTable);
     sqlite3_stmt* insert = nullptr;
     if (rc == SQLITE_OK)
         rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1,
@@ -221,21 +224,24 @@ std::unique_ptr<PrefStore> memoryStore(const detail::PrefRows& rows) {
     return store;
 }
 
-std::unique_ptr<PrefStore> unsaved(const fs::path& where, const std::string& reason) {
+std::unique_ptr<PrefStore> unsaved(const fs::path& where, const fs::path& file,
+                                   const std::string& reason,
+                                   PrefProblem problem = PrefProblem::Other) {
     log::errorf("preferences: cannot save to '%s' (%s); %s", where.c_str(), reason.c_str(),
                 kUnsaved);
-    return std::make_unique<MemoryPrefStore>();
+    return SqlitePrefStore::waiting(file, {}, problem, reason);
 }
 
-// The file is there but cannot be written (permissions, a lock, an I/O error): the
-// player still sees their progress.
-std::unique_ptr<PrefStore> unsavedFromFile(const fs::path& file, const std::string& reason) {
-    const detail::PrefRows rows = detail::salvagePrefRows(file);
+// The file is there but cannot be written (a full disk, permissions, a lock, an I/O
+// error): the player still sees their progress, and it is saved once the file takes it.
+std::unique_ptr<PrefStore> unsavedFromFile(const fs::path& file, const std::string& reason,
+                                           PrefProblem problem) {
+    detail::PrefRows rows = detail::salvagePrefRows(file);
     log::errorf(
         "preferences: cannot save to '%s' (%s); %s, starting from the %zu value(s) "
         "read from it",
         file.c_str(), reason.c_str(), kUnsaved, rows.size());
-    return memoryStore(rows);
+    return SqlitePrefStore::waiting(file, std::move(rows), problem, reason);
 }
 
 std::unique_ptr<PrefStore> recoverDamaged(const fs::path& file, const std::string& damage) {
@@ -301,13 +307,13 @@ void finishInterruptedRepair(const fs::path& file) {
 
 std::unique_ptr<PrefStore> openStore(const fs::path& dataDir) {
     std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) return unsaved(dataDir, "cannot create the folder: " + ec.message());
     const fs::path file = dataDir / kPrefsFileName;
+    fs::create_directories(dataDir, ec);
+    if (ec) return unsaved(dataDir, file, "cannot create the folder: " + ec.message());
     finishInterruptedRepair(file);
     const fs::file_status status = fs::status(file, ec);
     if (fs::exists(status) && !fs::is_regular_file(status))
-        return unsaved(file, "it exists but is not a regular file");
+        return unsaved(file, file, "it exists but is not a regular file");
     auto opened = SqlitePrefStore::open(file);
     switch (opened.status) {
         case SqlitePrefStore::OpenStatus::Ok:
@@ -317,8 +323,8 @@ std::unique_ptr<PrefStore> openStore(const fs::path& dataDir) {
         case SqlitePrefStore::OpenStatus::Unusable:
             break;
     }
-    if (fs::is_regular_file(status)) return unsavedFromFile(file, opened.reason);
-    return unsaved(file, opened.reason);
+    if (fs::is_regular_file(status)) return unsavedFromFile(file, opened.reason, opened.problem);
+    return unsaved(file, file, opened.reason, opened.problem);
 }
 
 // What a looking command gets: the values read, and no way to write them.
@@ -392,6 +398,9 @@ std::unique_ptr<PrefStore> openPrefStoreToRead(const std::filesystem::path& data
 }
 
 std::unique_ptr<PrefStore> openPrefStore(const std::filesystem::path& dataDir) {
+    // A write past the file size limit (ulimit -f) must fail like a full disk, not kill
+    // the game: the signal is ignored, the write returns EFBIG and is kept for retrying.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return openStore(dataDir);
     } catch (const std::exception& e) {

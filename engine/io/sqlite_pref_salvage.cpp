@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include <sqlite3.h>
 
@@ -47,6 +48,22 @@ void scanOnce(sqlite3_stmt* statement, PrefRowReader& reader) {
         reader.take(statement, 0);
 }
 
+bool isTable(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    bool table = false;
+    if (sqlite3_prepare_v2(db, "SELECT type FROM sqlite_schema WHERE name = 'prefs'", -1, &s,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW) {
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        table = type && std::string_view(type) == "table";
+    } else {
+        // An unreadable schema (a truncated file): the table scan finds out for itself.
+        table = sqlite3_errcode(db) != SQLITE_OK && sqlite3_errcode(db) != SQLITE_DONE;
+    }
+    sqlite3_finalize(s);
+    return table;
+}
+
 // Reads what it can through `name` (a path, or a URI); the first error SQLite gave.
 int readInto(PrefRowReader& reader, const std::string& name, int flags) {
     sqlite3* db = nullptr;
@@ -58,7 +75,14 @@ int readInto(PrefRowReader& reader, const std::string& name, int flags) {
         // Without it, a file shorter than its header says (truncated) is refused whole,
         // though its first pages are fine. Harmless here: the connection cannot write.
         sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+        // Nothing of ours is longer; a huge value is skipped, not read into memory.
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 16);
         sqlite3_stmt* statement = nullptr;
+        // Only a real table is read: a view of that name would run the file's own query.
+        if (!isTable(db)) {
+            sqlite3_close(db);
+            return SQLITE_OK;
+        }
         rc = sqlite3_prepare_v2(db,
                                 "SELECT rowid, key, value FROM prefs WHERE rowid > ?1 "
                                 "ORDER BY rowid",
@@ -97,10 +121,12 @@ PrefRows salvagePrefRows(const std::filesystem::path& file) {
     PrefRowReader reader;
     const int rc = readInto(reader, file.native(), SQLITE_OPEN_READONLY);
     const int primary = rc & 0xff;
-    if (reader.rows().empty() && (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY)) {
-        // A WAL file in a folder we may not write: SQLite must create the -shm to read it,
-        // unless told the file cannot change. Nobody can be writing it (we could not), so
-        // that holds; only a leftover -wal goes unread, and the file stays as it is.
+    const bool damage = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    if (reader.rows().empty() && primary != SQLITE_OK && !damage) {
+        // A WAL file in a folder we may not write, or on a full disk: SQLite must create
+        // the -shm to read it, unless told the file cannot change. Nobody can be writing
+        // it (we could not), so that holds; only a leftover -wal goes unread, and the
+        // file stays as it is.
         readInto(reader, fileUri(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     }
     reader.warnRejected(file);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include "engine/core/log.hpp"
 #include "engine/io/sqlite_pref_rows.hpp"
@@ -18,14 +20,51 @@ using Status = SqlitePrefStore::OpenStatus;
 // Only these codes mean the bytes themselves are bad. Anything else (permissions, a full
 // disk, another process holding a lock) is about the situation, not the file, and must
 // never get a readable store renamed aside.
+// A value longer than this cannot be ours (keys are short, values are integers); a file
+// holding one is not read into memory but treated as damaged.
+constexpr int kMaxStoredLength = 1 << 16;
+
 bool isDamage(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT ||
+           primary == SQLITE_TOOBIG;
+}
+
+PrefProblem classifyFailure(int rc, int systemErrno) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_IOERR || primary == SQLITE_FULL) {
+        // The system's own reason says more than SQLite's code.
+        if (systemErrno == EFBIG) return PrefProblem::TooLarge;
+        if (systemErrno == ENOSPC || systemErrno == EDQUOT) return PrefProblem::DiskFull;
+        if (systemErrno == EROFS) return PrefProblem::ReadOnly;
+        // SQLite does not always pass EFBIG on; a failed write under a file size limit
+        // (ulimit -f) is most likely that limit.
+        rlimit limit{};
+        if ((rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_TRUNCATE) &&
+            getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            return PrefProblem::TooLarge;
+    }
+    switch (primary) {
+        case SQLITE_FULL:
+            return PrefProblem::DiskFull;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return PrefProblem::Locked;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return PrefProblem::ReadOnly;
+        case SQLITE_IOERR:
+            return PrefProblem::IoError;
+        default:
+            return PrefProblem::Other;
+    }
 }
 
 bool fail(SqlitePrefStore::OpenResult& result, sqlite3* db, int rc, Status status) {
     result.status = status;
     result.reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    result.problem = classifyFailure(rc, db ? sqlite3_system_errno(db) : 0);
     return false;
 }
 
@@ -59,11 +98,43 @@ bool checkIntegrity(SqlitePrefStore::OpenResult& result, sqlite3* db) {
     return ok;
 }
 
+// Only our table (and the index SQLite keeps for its key) may touch it. A trigger or a
+// view in the file would run code of the file's choosing when we write or read, so such
+// a file is not opened but set aside as damaged; tables of other programs are left
+// alone and never read.
+bool checkSchema(SqlitePrefStore::OpenResult& result, sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &s,
+                                nullptr);
+    std::string refused;
+    auto text = [&](int column) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        return std::string(t ? t : "");
+    };
+    while (rc == SQLITE_OK && refused.empty() && sqlite3_step(s) == SQLITE_ROW) {
+        const std::string type = text(0), name = text(1), table = text(2), sql = text(3);
+        if (type == "trigger" || type == "view")
+            refused = "it holds a " + type + " (" + log::quoted(name, 60) + ")";
+        else if (type == "table" && name == "prefs" && sql != kCreatePrefsTable)
+            refused = "its prefs table is not ours";
+        else if (type == "index" && table == "prefs" && name != "sqlite_autoindex_prefs_1")
+            refused = "it holds an index of its own on prefs";
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_errcode(db);
+    sqlite3_finalize(s);
+    if (!refused.empty()) {
+        result.status = Status::Damaged;
+        result.reason = refused;
+        return false;
+    }
+    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    return fail(result, db, rc, isDamage(rc) ? Status::Damaged : Status::Unusable);
+}
+
 bool createTable(SqlitePrefStore::OpenResult& result, sqlite3* db) {
-    int rc = sqlite3_exec(db,
-                          "CREATE TABLE IF NOT EXISTS prefs ("
-                          "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)",
-                          nullptr, nullptr, nullptr);
+    const std::string sql = std::string("CREATE TABLE IF NOT EXISTS") +
+                            std::string(kCreatePrefsTable).substr(std::strlen("CREATE TABLE"));
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     return rc == SQLITE_OK || failSetup(result, db, rc);
 }
 
@@ -108,9 +179,9 @@ SqlitePrefStore::OpenResult SqlitePrefStore::open(const std::filesystem::path& f
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(file));
     detail::PrefRowReader reader;
     sqlite3*& db = store->db_;
-    if (!store->connect(result) || !checkIntegrity(result, db) || !createTable(result, db) ||
-        !store->prepareStatements(result) || !loadRows(result, db, reader) ||
-        !makeDurable(result, db, file))
+    if (!store->connect(result) || !checkIntegrity(result, db) || !checkSchema(result, db) ||
+        !createTable(result, db) || !store->prepareStatements(result) ||
+        !loadRows(result, db, reader) || !makeDurable(result, db, file))
         return result;
     // Sound: from now on closing may fold the -wal back into the file as usual.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -141,6 +212,31 @@ bool SqlitePrefStore::connect(OpenResult& result) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaxStoredLength);
+    return true;
+}
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::waiting(
+    const std::filesystem::path& file, std::vector<std::pair<std::string, int>> rows,
+    PrefProblem problem, std::string_view reason) {
+    std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(file));
+    store->setLoaded(std::move(rows));
+    store->noteProblem(problem, reason);
+    return store;
+}
+
+bool SqlitePrefStore::reconnect() {
+    OpenResult opened = open(file_);
+    if (opened.status != OpenStatus::Ok) {
+        writeFailed(opened.status == OpenStatus::Damaged ? PrefProblem::Other : opened.problem,
+                    opened.reason);
+        return false;
+    }
+    std::swap(db_, opened.store->db_);
+    std::swap(stmt_, opened.store->stmt_);
+    sqlite3_busy_timeout(db_, lockWaitMs_);
+    // What the file holds now is read inside the first transaction.
+    dataVersion_ = -1;
     return true;
 }
 
@@ -167,7 +263,7 @@ bool SqlitePrefStore::prepareStatements(OpenResult& result) {
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
-    if (pendingWrites() > 0 && db_) {
+    if (pendingWrites() > 0) {
         // Last chance: wait a little longer for a lock than a frame could.
         setLockWait(std::chrono::milliseconds(500));
         if (!flush())
@@ -181,32 +277,8 @@ SqlitePrefStore::~SqlitePrefStore() {
 }
 
 void SqlitePrefStore::setLockWait(std::chrono::milliseconds wait) {
-    if (db_) sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
-}
-
-static PrefProblem classifyFailure(int rc, int systemErrno) {
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_IOERR || primary == SQLITE_FULL) {
-        // The system's own reason says more than SQLite's code.
-        if (systemErrno == EFBIG) return PrefProblem::TooLarge;
-        if (systemErrno == ENOSPC || systemErrno == EDQUOT) return PrefProblem::DiskFull;
-        if (systemErrno == EROFS) return PrefProblem::ReadOnly;
-    }
-    switch (primary) {
-        case SQLITE_FULL:
-            return PrefProblem::DiskFull;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return PrefProblem::Locked;
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-            return PrefProblem::ReadOnly;
-        case SQLITE_IOERR:
-            return PrefProblem::IoError;
-        default:
-            return PrefProblem::Other;
-    }
+    lockWaitMs_ = static_cast<int>(wait.count());
+    if (db_) sqlite3_busy_timeout(db_, lockWaitMs_);
 }
 
 void SqlitePrefStore::failed(int rc, const char* what) {
@@ -224,6 +296,7 @@ bool SqlitePrefStore::run(sqlite3_stmt* statement, const char* what) {
 }
 
 bool SqlitePrefStore::storeBegin() {
+    if (!db_ && !reconnect()) return false;
     if (!run(stmt_.begin, "take the write lock")) return false;
     inTxn_ = true;
     return true;
@@ -290,6 +363,7 @@ bool SqlitePrefStore::readDataVersion(long long& version) {
 }
 
 bool SqlitePrefStore::storeChanged() {
+    if (!db_) return false;
     long long version = 0;
     // A failed look (the file locked for a moment) is tried again next frame.
     if (!readDataVersion(version) || version == dataVersion_) return false;
@@ -298,6 +372,7 @@ bool SqlitePrefStore::storeChanged() {
 }
 
 std::optional<std::vector<std::pair<std::string, int>>> SqlitePrefStore::storeLoadAll() {
+    if (!db_) return std::nullopt;
     detail::PrefRowReader reader;
     int rc;
     while ((rc = sqlite3_step(stmt_.selectAll)) == SQLITE_ROW)

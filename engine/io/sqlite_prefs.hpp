@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/io/prefs.hpp"
 
@@ -31,6 +32,9 @@ struct sqlite3_stmt;
 namespace eng {
 
 inline constexpr std::string_view kPrefsFileName = "prefs.sqlite3";
+// The one table, exactly as SQLite keeps its definition.
+inline constexpr const char* kCreatePrefsTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
 
 class SqlitePrefStore final : public PrefStore {
 public:
@@ -41,16 +45,25 @@ public:
     };
     struct OpenResult {
         OpenStatus status = OpenStatus::Unusable;
-        std::unique_ptr<SqlitePrefStore> store;  // set only when status is Ok
-        std::string reason;                      // why not, for the log line
+        std::unique_ptr<SqlitePrefStore> store;    // set only when status is Ok
+        std::string reason;                        // why not, for the log line
+        PrefProblem problem = PrefProblem::Other;  // for Unusable: what kind of trouble
     };
     // Opens or creates the file. Logs nothing about damage or failure (the caller decides
     // what to do and says it once); warns about rows it had to ignore.
     static OpenResult open(const std::filesystem::path& file);
 
+    // A store for a file that cannot be written now (full disk, read-only, locked at
+    // start-up): it shows `rows` (what could be read), keeps every write for this run,
+    // and each retry tries to open the file again; once it opens, the writes land.
+    static std::unique_ptr<SqlitePrefStore> waiting(const std::filesystem::path& file,
+                                                    std::vector<std::pair<std::string, int>> rows,
+                                                    PrefProblem problem, std::string_view reason);
+
     ~SqlitePrefStore() override;
 
-    bool persistent() const override { return true; }
+    // False while waiting for the file to become writable.
+    bool persistent() const override { return db_ != nullptr; }
     std::string location() const override { return file_.string(); }
     void setLockWait(std::chrono::milliseconds wait) override;
 
@@ -83,6 +96,8 @@ private:
     // The steps of open() that fill the members; a partly opened store cleans up in its
     // destructor like a full one.
     bool connect(OpenResult& result);
+    // For a waiting store: opens the file now, taking over the connection.
+    bool reconnect();
     bool prepareStatements(OpenResult& result);
     // Steps and resets; on failure tells the base why (the log line is said once there).
     bool run(sqlite3_stmt* statement, const char* what);
@@ -98,6 +113,7 @@ private:
     // its own and break "both or neither", so it is refused.
     bool inTxn_ = false;
     long long dataVersion_ = -1;
+    int lockWaitMs_ = static_cast<int>(kFrameLockWait.count());
 };
 
 // The store the game plays with: <dataDir>/prefs.sqlite3, creating the folder if needed.

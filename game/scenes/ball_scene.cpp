@@ -205,8 +205,8 @@ void buildTopBar(eng::RectTransform& screen, StoreLayerManager& layer) {
                     theme.iconCoin)
         .raycastTarget = false;
     auto& figure = ui::createText(
-        bar, "Coins", {.anchors = ui::Anchors::right(), .position = {-96, 0}, .size = {180, 90}},
-        "0", theme.type.body, eng::TextAnchor::MiddleRight);
+        bar, "Coins", {.anchors = ui::Anchors::left(), .position = {200, 0}, .size = {180, 90}},
+        "0", theme.type.body, eng::TextAnchor::MiddleLeft);
     figure.color = theme.accent;
     figure.fontStyle = eng::FontStyle::Bold;
     // The figure is right now, not only after the bar's first half second.
@@ -254,7 +254,7 @@ void buildBallScene(Engine& e) {
     eng::Canvas& canvas = ui::createCanvas(e, "Canvas");
     auto& screen = ui::createPanel(canvas, names::kStoreLayer);
     auto& layer = screen.object().addComponent<StoreLayerManager>();
-    layer.dialogTemplate = messageDialogTemplate();
+    layer.dialogTemplate = messageDialogTemplate(kNotEnoughCoins);
     buildPreview(e, layer);
     buildTopBar(screen, layer);
     buildGrid(screen);

@@ -12,6 +12,8 @@ class Engine;
 namespace hoop {
 
 inline constexpr const char* kBallScene = "BallScene";
+// The notice when the coins do not reach a ball's price.
+inline constexpr const char* kNotEnoughCoins = "Not enough coins!";
 
 void buildBallScene(eng::Engine& engine);
 

@@ -9,8 +9,8 @@ namespace hoop {
 
 namespace ui = eng::ui;
 
-eng::Prefab messageDialogTemplate() {
-    return eng::Prefab("MessageDialog", [](eng::Engine& e) -> eng::Object& {
+eng::Prefab messageDialogTemplate(std::string content) {
+    return eng::Prefab("MessageDialog", [content](eng::Engine& e) -> eng::Object& {
         const art::UiTheme& theme = art::uiTheme(e);
         // The root draws nothing and takes no taps: the notice never stands in the way
         // of the buttons under it.
@@ -20,7 +20,7 @@ eng::Prefab messageDialogTemplate() {
         if (theme.panel) box.type = eng::ImageType::Sliced;
         box.raycastTarget = false;
         auto& text =
-            ui::createText(box, "Message", ui::fill({40, 40, 30, 30}), "Message", theme.type.body);
+            ui::createText(box, "Message", ui::fill({40, 40, 30, 30}), content, theme.type.body);
         text.color = theme.text;
         text.fontStyle = eng::FontStyle::Bold;
         auto& dialog = root.object().addComponent<MessageDialog>();

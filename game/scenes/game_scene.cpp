@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
 #include "engine/physics/cloth.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -238,6 +239,7 @@ void buildGameScene(Engine& e) {
     auto& controller = controllerObject.addComponent<TalGameController>();
     // Swiping the balls, or (the settings' switch, --controls) the thrower's shoot button.
     const bool hold = chosenControls(e) == Controls::Hold;
+    eng::log::infof("game scene: %s", hold ? "the thrower and its shoot button" : "swipe shooting");
     if (!hold) {
         auto& swipe = controllerObject.addComponent<TalPlayerController>();
         // The plane the finger moves on passes through where a picked ball is held.

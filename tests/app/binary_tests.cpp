@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -60,6 +61,35 @@ TEST_F(Binary, RunsHeadlessAndKeepsProgressAcrossRuns) {
     EXPECT_EQ(get.exitCode, 0) << get.output;
     EXPECT_NE(get.output.find("25"), std::string::npos) << get.output;
     EXPECT_TRUE(std::filesystem::exists(dir / "hooprush.log"));
+}
+
+TEST_F(Binary, ControlsComeFromTheOptionElseTheStoredSwitch) {
+    struct Case {
+        const char* stored;  // "" for none
+        const char* option;
+        const char* built;
+    };
+    const Case cases[] = {
+        {"", "", "swipe shooting"},
+        {"1", "", "the thrower"},
+        {"0", "--controls hold", "the thrower"},
+        {"1", "--controls swipe", "swipe shooting"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        if (*c.stored) {
+            ASSERT_EQ(runGame(data() + " prefs set Controls " + c.stored).exitCode, 0);
+        }
+        Outcome game =
+            runGame(data() + " --headless --frames 5 --seed 1 --scene GameScene " + c.option);
+        ASSERT_EQ(game.exitCode, 0) << game.output;
+        std::ifstream log(dir / "hooprush.log");
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(std::string("game scene: ") + c.built), std::string::npos)
+            << "stored " << c.stored << ", option " << c.option << "\n"
+            << text;
+    }
 }
 
 TEST_F(Binary, RefusesToStartWithoutItsTables) {
@@ -279,16 +309,21 @@ private:
 // The sandbox adverts run on the game's clock headless: with the default settings they
 // load before the first time-out (so the demo offers relives, and the autoplayer takes
 // them), and the same seed gives the same game, byte for byte, however busy the machine.
+// A whole game (autoplay ends at game over): a game only ends after a short time-out,
+// and the first one offers a relive once an advert has loaded.
 TEST_F(Binary, TheSameSeedPlaysTheSameGameWithAdvertsOnABusyMachine) {
     const auto events = [&](int run) { return dir / ("events" + std::to_string(run) + ".jsonl"); };
     {
+        // Both games at once, beside busy loops on every core.
         BusyMachine busy;
-        for (int run = 0; run < 2; ++run) {
-            Outcome game = runGame("--data-dir " + (dir / std::to_string(run)).string() +
-                                   " --headless --autoplay --seed 1 --frames 24000 --events " +
-                                   events(run).string());
-            ASSERT_EQ(game.exitCode, 0) << game.output;
-        }
+        std::string both;
+        for (int run = 0; run < 2; ++run)
+            both += std::string(HOOPRUSH_BINARY) + " --data-dir " +
+                    (dir / std::to_string(run)).string() +
+                    " --headless --autoplay --seed 1 --frames 90000 --events " +
+                    events(run).string() + " & p" + std::to_string(run) + "=$!; ";
+        Outcome games = runCommand(both + "wait $p0; a=$?; wait $p1; [ $a -eq 0 ] && [ $? -eq 0 ]");
+        ASSERT_EQ(games.exitCode, 0) << games.output;
     }
     const std::string first = readAll(events(0));
     EXPECT_EQ(first, readAll(events(1)));

@@ -321,6 +321,46 @@ TEST(WindowLoop, TheSandboxInterstitialClosesFromItsCloseControl) {
     }
 }
 
+// An Xvfb server on a display number nobody holds, for as long as this lives. `skip`
+// says why there is none; `answered` that a client really got through (the socket
+// appears before the server takes clients; on a loaded machine a game started in between
+// would find no X11).
+struct TestDisplay {
+    explicit TestDisplay(const fs::path& dir) {
+        int display = -1;
+        for (int d = 140 + static_cast<int>(getpid() % 200), tries = 0; tries < 50; ++d, ++tries)
+            if (!fs::exists("/tmp/.X" + std::to_string(d) + "-lock") &&
+                !fs::exists("/tmp/.X11-unix/X" + std::to_string(d))) {
+                display = d;
+                break;
+            }
+        if (display < 0) {
+            skip = "no free X display number";
+            return;
+        }
+        name = ":" + std::to_string(display);
+        server =
+            std::make_unique<Child>(std::vector<std::string>{"/usr/bin/Xvfb", name, "-screen", "0",
+                                                             "1080x1920x24", "-nolisten", "tcp"},
+                                    std::vector<std::string>{}, dir / "xvfb.txt");
+        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(display);
+        if (!server->started() || !waitUntil([&] { return fs::exists(socket); }, 20s)) {
+            skip = "Xvfb cannot start here: " + readFile(dir / "xvfb.txt");
+            return;
+        }
+        answered = waitUntil(
+            [&] {
+                return std::system(
+                           ("DISPLAY=" + name + " xdotool getdisplaygeometry >/dev/null 2>&1")
+                               .c_str()) == 0;
+            },
+            20s);
+    }
+    std::unique_ptr<Child> server;
+    std::string name, skip;
+    bool answered = false;
+};
+
 TEST_F(WindowSmoke, ScreenshotWithoutADisplayShowsTheGameScene) {
     const fs::path png = dir / "shot.png";
     // No X server and no Wayland: the screenshot falls back to SDL's offscreen driver.
@@ -353,31 +393,10 @@ TEST_F(WindowSmoke, ScreenshotWithoutADisplayShowsTheGameScene) {
 TEST_F(WindowSmoke, ASwipeInTheRealWindowThrowsABall) {
     if (!onPath("Xvfb") || !onPath("xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup installs both)";
-    // A display number nobody holds.
-    int display = -1;
-    for (int d = 140 + static_cast<int>(getpid() % 200), tries = 0; tries < 50; ++d, ++tries)
-        if (!fs::exists("/tmp/.X" + std::to_string(d) + "-lock") &&
-            !fs::exists("/tmp/.X11-unix/X" + std::to_string(d))) {
-            display = d;
-            break;
-        }
-    if (display < 0) GTEST_SKIP() << "no free X display number";
-    const std::string name = ":" + std::to_string(display);
-    Child xvfb({"/usr/bin/Xvfb", name, "-screen", "0", "1080x1920x24", "-nolisten", "tcp"}, {},
-               dir / "xvfb.txt");
-    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    if (!xvfb.started() || !waitUntil([&] { return fs::exists(socket); }, 20s))
-        GTEST_SKIP() << "Xvfb cannot start here: " << readFile(dir / "xvfb.txt");
-    // The socket appears before the server takes clients; on a loaded machine the game
-    // could start in between and find no X11 ("x11 not available"). Wait until a client
-    // really gets through.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return std::system(("DISPLAY=" + name + " xdotool getdisplaygeometry >/dev/null 2>&1")
-                                   .c_str()) == 0;
-        },
-        20s))
-        << "Xvfb never answered: " << readFile(dir / "xvfb.txt");
+    TestDisplay x(dir);
+    if (!x.skip.empty()) GTEST_SKIP() << x.skip;
+    ASSERT_TRUE(x.answered) << "Xvfb never answered: " << readFile(dir / "xvfb.txt");
+    const std::string& name = x.name;
 
     const fs::path events = dir / "events.jsonl";
     Child game({HOOPRUSH_BINARY, "--scene", "GameScene", "--seed", "1", "--ads", "off", "--frames",
@@ -421,6 +440,36 @@ TEST_F(WindowSmoke, ASwipeInTheRealWindowThrowsABall) {
                         << readFile(dir / "game.txt");
     EXPECT_EQ(countOf(readFile(events), "\"throw\""), 1) << "one swipe, one throw";
     // The window closes cleanly on request.
+    EXPECT_EQ(game.stop(), 0) << readFile(dir / "game.txt");
+}
+
+// A script's touches in the real window: through the start-up scene and the menu's play
+// button into a game, a flick that throws, then the player's mouse again.
+TEST_F(WindowSmoke, AnInputScriptPlaysInTheRealWindow) {
+    if (!onPath("Xvfb") || !onPath("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup installs both)";
+    TestDisplay x(dir);
+    if (!x.skip.empty()) GTEST_SKIP() << x.skip;
+    ASSERT_TRUE(x.answered) << "Xvfb never answered: " << readFile(dir / "xvfb.txt");
+    const fs::path script = dir / "script.txt";
+    {
+        std::ofstream out(script);
+        out << "wait 1\ntap-object PlayButton\nwait 3.5\nswipe-ball 3 0 -0.3 0.15\n";
+    }
+    const fs::path events = dir / "events.jsonl";
+    Child game({HOOPRUSH_BINARY, "--input", script.string(), "--seed", "1", "--ads", "off",
+                "--events", events.string(), "--data-dir", (dir / "data").string()},
+               {"DISPLAY=" + x.name, "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY=", kNoLeakCheck},
+               dir / "game.txt");
+    ASSERT_TRUE(game.started());
+    const bool thrown =
+        waitUntil([&] { return countOf(readFile(events), "\"event\":\"throw\"") > 0; }, 40s);
+    const std::string log = readFile(events);
+    EXPECT_TRUE(thrown) << "no throw in the events:\n"
+                        << log << "\nthe game said:\n"
+                        << readFile(dir / "game.txt");
+    EXPECT_NE(log.find("\"name\":\"StartScene\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"name\":\"GameScene\""), std::string::npos) << log;
     EXPECT_EQ(game.stop(), 0) << readFile(dir / "game.txt");
 }
 

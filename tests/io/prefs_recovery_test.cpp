@@ -321,16 +321,19 @@ TEST_P(UnwritablePrefsTest, FallsBackToMemoryWithOneClearLine) {
     eng::LogCapture log;
     auto store = eng::openPrefStore(at.dataDir);
     EXPECT_FALSE(store->persistent());
-    EXPECT_EQ(store->location(), "memory");
+    EXPECT_EQ(store->location(), (at.dataDir / eng::kPrefsFileName).string());
     ASSERT_EQ(log.countAtLeast(eng::LogLevel::Error), 1);
     const std::string line = errorLine(log);
     EXPECT_NE(line.find(quoted(at.named)), std::string::npos) << line;
     EXPECT_NE(line.find("without saving"), std::string::npos) << line;
 
-    // What was saved can still be seen, and play goes on with values kept in memory.
+    // What was saved can still be seen, and play goes on with values kept in memory;
+    // a write is not reported as saved, and the start-up line was the only one.
     EXPECT_EQ(store->getInt("Coin"), GetParam().savedCoin);
-    EXPECT_TRUE(store->setInt("Coin", 1000));
+    EXPECT_FALSE(store->setInt("Coin", 1000));
     EXPECT_EQ(store->getInt("Coin"), 1000);
+    EXPECT_EQ(store->pendingWrites(), 1u);
+    EXPECT_EQ(log.countAtLeast(eng::LogLevel::Error), 1);
     EXPECT_TRUE(setAsideFiles(dir.path()).empty()) << "a readable store was set aside";
     if (!savedBytes.empty()) {
         EXPECT_TRUE(readFile(at.named) == savedBytes) << "the saved file changed";

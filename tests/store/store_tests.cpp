@@ -160,6 +160,9 @@ TEST_F(StoreScene, ShortOfCoinsEveryTapShowsAMessageThatGoesAwayOnItsOwn) {
     tapControl(item(2), hoop::names::kItemPrice);
     tapControl(item(2), hoop::names::kItemPrice);
     EXPECT_EQ(dialogs(), 2);
+    auto* dialog = engine.findComponent<hoop::MessageDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->message->text, hoop::kNotEnoughCoins);
     runRealSeconds(2.0);
     EXPECT_EQ(dialogs(), 0) << "each notice slides in, stays a second and removes itself";
     EXPECT_FALSE(config().HasBall(2));
