@@ -108,6 +108,11 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
                                                 : "expected WxH, each 64..8192, e.g. 540x960";
             },
             "WxH"));
+    std::string msaa = "auto";
+    cli.add_option("--msaa", msaa,
+                   "multisampling of the 3D picture: auto (4x on a graphics card, off on a "
+                   "software rasterizer such as llvmpipe), off, 2, 4 or 8")
+        ->check(CLI::IsMember({"auto", "off", "0", "2", "4", "8"}));
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync,
                  "do not wait for the display between frames (for measuring)");
@@ -169,6 +174,7 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
         return 2;
     }
     out.vsync = !noVsync;
+    out.msaa = msaa == "auto" ? -1 : msaa == "off" ? 0 : std::stoi(msaa);
     eng::parsePlatform(platform, out.platform);
     out.prefsCommand = prefs->parsed();
     out.artCommand = art->parsed();

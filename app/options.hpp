@@ -26,7 +26,10 @@ struct AppOptions {
     // The window (ignored headless).
     int windowWidth = 540;  // screen points, portrait like a phone
     int windowHeight = 960;
-    bool vsync = true;       // --no-vsync: unpaced frames, for measuring
+    bool vsync = true;  // --no-vsync: unpaced frames, for measuring
+    // --msaa: samples of the 3D picture; -1 (auto): 4 on a graphics card, none on a
+    // software rasterizer.
+    int msaa = -1;
     std::string screenshot;  // a PNG of the last of --frames frames, then quit
     // The ad network: the sandbox's option string (docs/host.md) or "off".
     std::string ads = "fill=1,latency=1.5,video=5";

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include <GLES3/gl3.h>
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
 
@@ -56,11 +57,16 @@ struct WebGame {
     std::unique_ptr<eng::web::FileWatch> saved;
     eng::InputFrame whileSuspended;
     bool drawn = false;
+    // --measure: each frame's time with the GPU's work finished (glFinish), for the
+    // budgets (web/tests/measure.mjs); the last kMeasuredFrames are kept.
+    bool measure = false;
+    std::vector<double> frameMs;
+    std::size_t nextFrame = 0;
 };
 
 WebGame* g_game = nullptr;
 
-void frame() {
+void runFrame() {
     WebGame& g = *g_game;
     eng::Engine& engine = *g.engine;
     g.window->followCanvas(engine);
@@ -82,12 +88,35 @@ void frame() {
     }
 }
 
+constexpr std::size_t kMeasuredFrames = 1000;
+
+// A frame that throws is said in the log (the page shows log errors) and the page goes on.
+void frame() {
+    try {
+        WebGame& g = *g_game;
+        if (!g.measure) {
+            runFrame();
+            return;
+        }
+        const double start = emscripten_get_now();
+        runFrame();
+        glFinish();
+        const double ms = emscripten_get_now() - start;
+        if (g.frameMs.size() < kMeasuredFrames)
+            g.frameMs.push_back(ms);
+        else
+            g.frameMs[g.nextFrame++ % kMeasuredFrames] = ms;
+    } catch (const std::exception& e) {
+        eng::log::errorf("a frame failed: %s", e.what());
+    }
+}
+
 std::uint64_t clockSeed() {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-// The few options the page passes: --seed N, --scene NAME, --ads SPEC.
-bool readOptions(int argc, char** argv, AppOptions& o) {
+// The few options the page passes: --seed N, --scene NAME, --ads SPEC, --measure 1.
+bool readOptions(int argc, char** argv, AppOptions& o, bool& measure) {
     for (int i = 1; i < argc; i += 2) {
         const std::string_view a = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -105,6 +134,8 @@ bool readOptions(int argc, char** argv, AppOptions& o) {
             o.seed = seed;
         } else if (a == "--scene") {
             o.scene = value;
+        } else if (a == "--measure") {
+            measure = std::string_view(value) == "1";
         } else if (a == "--ads") {
             if (std::string why = checkAdsSpec(value); !why.empty()) {
                 eng::log::errorf("--ads: %s", why.c_str());
@@ -186,17 +217,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hr_web_where(const char* tag) {
     return out.c_str();
 }
 
+// The measured frame times (--measure 1), in milliseconds, as a JSON array.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hr_web_frame_times() {
+    static std::string out;
+    out = g_game ? nlohmann::json(g_game->frameMs).dump() : "[]";
+    return out.c_str();
+}
+
 // One saved value as the game sees it (the browser tests check what survives a reload).
 extern "C" EMSCRIPTEN_KEEPALIVE int hr_web_pref(const char* key) {
     if (!g_game || !key) return 0;
     return g_game->engine->prefs().getInt(key);
 }
 
-int main(int argc, char** argv) {
+int start(int argc, char** argv) {
     AppOptions options;
-    if (!readOptions(argc, argv, options)) return 2;
+    bool measure = false;
+    if (!readOptions(argc, argv, options, measure)) return 2;
 
     auto game = std::make_unique<WebGame>();
+    game->measure = measure;
+    if (game->measure) game->frameMs.reserve(kMeasuredFrames);
     std::string error;
     game->window = eng::web::BrowserWindow::open(error);
     if (!game->window) {
@@ -249,4 +290,14 @@ int main(int argc, char** argv) {
     g_game = game.release();
     emscripten_set_main_loop(frame, 0, 0);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return start(argc, argv);
+    } catch (const std::exception& e) {
+        eng::log::errorf("cannot start: %s", e.what());
+        eng::web::showUnsupported(std::string("the game could not start: ") + e.what());
+        return 1;
+    }
 }

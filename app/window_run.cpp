@@ -1,14 +1,13 @@
 #include "app/window_run.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/outside_parties.hpp"
 #include "engine/core/engine.hpp"
@@ -95,7 +94,9 @@ eng::GlRenderer* attachWindow(eng::Engine& engine, eng::GameWindow& window,
         window.attach(engine);
     else
         engine.setScreenSize(window.drawableSize());
-    auto& renderer = engine.addSystem<eng::GlRenderer>();
+    eng::GlRendererOptions renderOptions;
+    renderOptions.msaaSamples = options.msaa < 0 ? eng::kMsaaAuto : options.msaa;
+    auto& renderer = engine.addSystem<eng::GlRenderer>(renderOptions);
     if (!renderer.ok()) {
         std::cerr << noWindowAdvice(renderer.error());
         return nullptr;

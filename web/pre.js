@@ -15,6 +15,7 @@ Module.hrSyncs = 0; // completed write-backs, for the tests
     failed = true;
     if (Module.hrNotSaved) Module.hrNotSaved(why);
   }
+  Module.hrSyncBusy = function () { return syncing || again; };
   Module.hrSyncStorage = function () {
     if (!Module.hrStorage.ok) return;
     if (syncing) {

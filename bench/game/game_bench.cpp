@@ -8,10 +8,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include "app/options.hpp"
+#include "app/outside_parties.hpp"
 #include "bench/game/raw_bullet_court.hpp"
 #include "bench/support/alloc_counter.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -24,9 +28,11 @@
 #include "game/config/table_check.hpp"
 #include "game/config/tal_game_config.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
+#include "game/scenes/ball_scene.hpp"
 #include "game/scenes/court_layout.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "game/scenes/scene_list.hpp"
+#include "game/scenes/start_scene.hpp"
 #include "game/scenes/startup_scene.hpp"
 
 namespace {
@@ -200,5 +206,71 @@ void BM_AutoplayWholeGame(benchmark::State& state) {
     state.counters["frames"] = frames / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_AutoplayWholeGame)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Heap allocations per steady frame in each scene, headless, with the sandbox ad network
+// running as the app runs it (its banner up, its events queued to the main loop): the
+// scene as `--scene NAME` starts it, given ten seconds to settle, then 600 frames counted.
+void BM_SteadyFrameAllocations(benchmark::State& state) {
+    const char* const scenes[] = {hoop::kStartScene, hoop::kBallScene, hoop::kGameScene};
+    const char* scene = scenes[state.range(0)];
+    double perFrame = 0;
+    for (auto _ : state) {
+        eng::Engine engine{benchConfig()};
+        eng::log::setStderrLevel(eng::LogLevel::Error);
+        engine.addSystem<eng::PhysicsWorld>();
+        engine.addSystem<eng::AudioSystem>(eng::AudioMode::Null);
+        hoop::registerScenes(engine);
+        hoop::app::AppOptions options;
+        options.ads = "fill=1,latency=0.05,video=5,autoclose=1";
+        auto parties = hoop::app::OutsideParties::start(options, engine, false, std::cerr);
+        hoop::startInScene(engine, scene);
+        engine.runFrames(600);
+        if (auto* game = hoop::TalGameController::data) game->timeLeft = 1 << 30;
+        hr::bench::AllocCounter allocs;
+        constexpr int kFrames = 600;
+        engine.runFrames(kFrames);
+        perFrame = static_cast<double>(allocs.count()) / kFrames;
+    }
+    state.SetLabel(scene);
+    state.counters["allocs/frame"] = perFrame;
+}
+BENCHMARK(BM_SteadyFrameAllocations)
+    ->ArgName("scene")
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Resident memory across replays: the game scene loaded again and played for five
+// seconds, 100 times after ten to settle (pools, caches, the first paint of each look).
+long residentKiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void BM_ReplayMemoryGrowth(benchmark::State& state) {
+    constexpr int kSettle = 10, kReplays = 100;
+    long before = 0, after = 0;
+    for (auto _ : state) {
+        Game g;
+        auto replay = [&] {
+            g.engine.loadSceneNow(hoop::kGameScene);
+            g.engine.runFrames(300);
+        };
+        for (int i = 0; i < kSettle; ++i)
+            replay();
+        before = residentKiB();
+        for (int i = 0; i < kReplays; ++i)
+            replay();
+        after = residentKiB();
+    }
+    state.counters["replays"] = kReplays;
+    state.counters["rss_before_kib"] = static_cast<double>(before);
+    state.counters["rss_growth_kib"] = static_cast<double>(after - before);
+}
+BENCHMARK(BM_ReplayMemoryGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

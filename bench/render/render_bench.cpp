@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -54,7 +55,8 @@ using namespace eng;
 
 constexpr int kWarmUpFrames = 20;
 constexpr int kMeasuredFrames = 240;
-double g_referenceMedian = 0;
+// The reference's median per multisampling setting (the benchmark's argument).
+std::map<std::int64_t, double> g_referenceMedian;
 
 std::shared_ptr<Texture> stripes(Color a, Color b, int n, int band) {
     auto t = Texture::create(n, n);
@@ -178,7 +180,9 @@ void runScene(benchmark::State& state, int kind, const char* name) {
         eng::log::setStderrLevel(eng::LogLevel::Warning);
         Engine engine(config);
         engine.setScreenSize(context->drawableSize());
-        auto& renderer = engine.addSystem<GlRenderer>();
+        GlRendererOptions options;
+        options.msaaSamples = static_cast<int>(state.range(0));  // kMsaaAuto or forced
+        auto& renderer = engine.addSystem<GlRenderer>(options);
         if (!renderer.ok()) {
             state.SkipWithError(renderer.error().c_str());
             return;
@@ -211,11 +215,13 @@ void runScene(benchmark::State& state, int kind, const char* name) {
                     .count());
         }
         state.counters["allocs/frame"] = allocs.perIteration(state);
-        // HR_BENCH_SCREENSHOT=dir: one more frame, written as <dir>/<scene>.png.
+        // HR_BENCH_SCREENSHOT=dir: one more frame, written as <dir>/<scene>_msaa<N>.png.
         if (const char* dir = std::getenv("HR_BENCH_SCREENSHOT")) {
             renderer.requestCapture();
             engine.frame();
-            render::writePng(std::string(dir) + "/" + name + ".png", renderer.capture());
+            render::writePng(std::string(dir) + "/" + name + "_msaa" +
+                                 std::to_string(renderer.msaaSamples()) + ".png",
+                             renderer.capture());
         }
         double median = percentile(ms, 0.5);
         state.counters["median_ms"] = median;
@@ -224,9 +230,9 @@ void runScene(benchmark::State& state, int kind, const char* name) {
         state.counters["triangles"] = renderer.stats().triangles;
         state.counters["msaa"] = renderer.msaaSamples();
         if (reference)
-            g_referenceMedian = median;
-        else if (g_referenceMedian > 0)
-            state.counters["x_reference"] = median / g_referenceMedian;
+            g_referenceMedian[state.range(0)] = median;
+        else if (g_referenceMedian[state.range(0)] > 0)
+            state.counters["x_reference"] = median / g_referenceMedian[state.range(0)];
     }
 }
 
@@ -240,8 +246,16 @@ void BM_GameSceneGameOverPanel(benchmark::State& state) {
     runScene(state, 2, "game_over");
 }
 
-BENCHMARK(BM_ReferenceSphereOverQuad)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameScenePlaying)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameSceneGameOverPanel)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+// msaa:-1 is the renderer's own choice (none on llvmpipe), msaa:4 forces 4x.
+#define HR_RENDER_BENCH(fn)           \
+    BENCHMARK(fn)                     \
+        ->ArgName("msaa")             \
+        ->Arg(kMsaaAuto)              \
+        ->Arg(4)                      \
+        ->Iterations(kMeasuredFrames) \
+        ->Unit(benchmark::kMillisecond)
+HR_RENDER_BENCH(BM_ReferenceSphereOverQuad);
+HR_RENDER_BENCH(BM_GameScenePlaying);
+HR_RENDER_BENCH(BM_GameSceneGameOverPanel);
 
 }  // namespace

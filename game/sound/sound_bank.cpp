@@ -84,6 +84,10 @@ SoundBank::SoundBank() {
 }
 
 void SoundBank::prepareEffectsInBackground() {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: each effect is made when it first plays.
+    return;
+#endif
     if (effectsMaker_.joinable()) return;
     effectsMaker_ = std::thread([all = effects()] {
         auto start = std::chrono::steady_clock::now();

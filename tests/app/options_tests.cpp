@@ -74,6 +74,8 @@ TEST(CommandLine, BadArgumentsExitTwoWithAMessage) {
         {"--skill", "nan"},
         {"--skill", "inf"},
         {"--skill", "1.01"},
+        {"--msaa", "3"},
+        {"--msaa", "16x"},
         {"--controls", "tap"},
         {"--controls", "Hold"},
         {"--controls"},
@@ -83,6 +85,17 @@ TEST(CommandLine, BadArgumentsExitTwoWithAMessage) {
         EXPECT_EQ(p.rc, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
         EXPECT_NE(p.err.find("hooprush:"), std::string::npos) << args[0];
     }
+}
+
+TEST(CommandLine, MultisamplingIsChosenByTheRendererUnlessForced) {
+    const std::pair<const char*, int> cases[] = {{"auto", -1}, {"off", 0}, {"0", 0},
+                                                 {"2", 2},     {"4", 4},   {"8", 8}};
+    for (const auto& [given, samples] : cases) {
+        Parsed p = parse({"--msaa", given});
+        ASSERT_EQ(p.rc, -1) << given << ": " << p.err;
+        EXPECT_EQ(p.options.msaa, samples) << given;
+    }
+    EXPECT_EQ(parse({}).options.msaa, -1);
 }
 
 TEST(CommandLine, ControlsAreHoldOrSwipeAndUnsetByDefault) {

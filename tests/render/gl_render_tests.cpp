@@ -1,9 +1,11 @@
 // The GL renderer, offscreen: a small lit scene renders and its screenshot is written,
 // the left-handed winding survives the trip to OpenGL, a 40-object scene stays within
 // its draw-call budget, GPU copies follow their sources, and the 2D layer draws.
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include "engine/render/gl/png_writer.hpp"
@@ -176,6 +178,48 @@ TEST_F(GlRender, FortyObjectSceneStaysWithinTheDrawCallBudget) {
     EXPECT_GE(s.meshRenderers, 30);
     EXPECT_EQ(s.shadows, 6);
     EXPECT_EQ(s.sprites, 1);
+}
+
+TEST(GlRenderer, SoftwareRasterizersAreKnownByName) {
+    struct Case {
+        const char* renderer;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Google SwiftShader", true},
+        {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), SwiftShader driver)", true},
+        {"Microsoft Basic Render Driver / Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"Adreno (TM) 640", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eng::isSoftwareRenderer(c.renderer), c.software) << c.renderer;
+}
+
+TEST_F(GlRender, MultisamplingFollowsTheRendererFoundUnlessForced) {
+    addCamera({0, 0, -3}, {0, 0, 0});
+    render();
+    GLint driverMax = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &driverMax);
+    const bool software = eng::isSoftwareRenderer(context->rendererText());
+    EXPECT_EQ(renderer->msaaSamples(), software ? 0 : std::min<int>(eng::kMsaaOnGpu, driverMax))
+        << context->rendererText();
+    // Forced: as asked, within what the driver has.
+    for (int asked : {0, 2, 4}) {
+        engine = std::make_unique<eng::Engine>(hr::test::headlessConfig());
+        engine->setScreenSize(context->drawableSize());
+        eng::GlRendererOptions o;
+        o.msaaSamples = asked;
+        renderer = &engine->addSystem<eng::GlRenderer>(o);
+        addCamera({0, 0, -3}, {0, 0, 0});
+        render();
+        const int expected = std::min<int>(asked, driverMax);
+        EXPECT_EQ(renderer->msaaSamples(), expected < 2 ? 0 : expected) << asked;
+    }
 }
 
 TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {

@@ -23,10 +23,10 @@
     return; // the game is not even downloaded
   }
 
-  // ?seed=N&scene=NAME&ads=SPEC: the few options the game takes from the address.
+  // ?seed=N&scene=NAME&ads=SPEC&measure=1: the few options the game takes from the address.
   const args = [];
   const query = new URLSearchParams(location.search);
-  for (const name of ["seed", "scene", "ads"]) {
+  for (const name of ["seed", "scene", "ads", "measure"]) {
     const v = query.get(name);
     if (v !== null) args.push("--" + name, v);
   }

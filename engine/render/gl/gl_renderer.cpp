@@ -1,6 +1,7 @@
 #include "engine/render/gl/gl_renderer.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include <epoxy/gl.h>
@@ -150,6 +151,15 @@ struct GlRenderer::Impl {
     }
 };
 
+bool isSoftwareRenderer(std::string_view glRenderer) {
+    std::string lower(glRenderer);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* name : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer"})
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
+}
+
 GlRenderer::GlRenderer(Engine& engine, GlRendererOptions options)
     : System(engine), options_(std::move(options)), impl_(std::make_unique<Impl>(options_)) {
     if (!contextIsCurrent()) {
@@ -188,6 +198,13 @@ GlRenderer::GlRenderer(Engine& engine, GlRendererOptions options)
     glUniform1i(m.mesh.uniform("uTexture"), 0);
     glGenBuffers(1, &m.instanceBuffer);
     glGetIntegerv(GL_MAX_SAMPLES, &m.maxSamples);
+    if (options_.msaaSamples == kMsaaAuto) {
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const bool software = isSoftwareRenderer(name ? name : "");
+        options_.msaaSamples = software ? 0 : kMsaaOnGpu;
+        log::infof("renderer: %s, %s", name ? name : "unnamed",
+                   software ? "a software rasterizer: no multisampling" : "4x multisampling");
+    }
     m.blob = makeBlobTexture();
     // Left-handed meshes wound clockwise seen from outside: see gl_convention.hpp.
     glFrontFace(GL_CW);

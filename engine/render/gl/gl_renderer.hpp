@@ -3,7 +3,8 @@
 //
 //   engine.addSystem<eng::GlRenderer>();          // after the window (its GL context)
 //
-// What it draws, from Camera::main's point of view, into a 4x multisampled target:
+// What it draws, from Camera::main's point of view, into a multisampled target (4x on a
+// graphics card, none on a software rasterizer unless asked; see GlRendererOptions):
 //   1. opaque MeshRenderers (a mesh, one material per sub-mesh), lit by the first
 //      DirectionalLight (or a soft default), grouped by material and mesh so objects
 //      that share both go out as one instanced call;
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -34,8 +36,19 @@ class SpriteRenderer;
 class Painter2D;
 class Material;
 
+// Multisampling of the 3D picture chosen by the renderer found: kMsaaOnGpu samples on a
+// graphics card, none on a software rasterizer (Mesa's llvmpipe and softpipe, SwiftShader,
+// Microsoft's), where 4x costs some 40 % of the frame for edges a phone-sized picture
+// barely shows.
+inline constexpr int kMsaaAuto = -1;
+inline constexpr int kMsaaOnGpu = 4;
+
+// Whether a GL_RENDERER string names a software rasterizer.
+bool isSoftwareRenderer(std::string_view glRenderer);
+
 struct GlRendererOptions {
-    int msaaSamples = 4;  // clamped to what the driver offers; below 2: none
+    // kMsaaAuto, or the samples wanted: clamped to what the driver offers; below 2: none.
+    int msaaSamples = kMsaaAuto;
     gl::BlobShadowSettings shadows{};
     Color shadowColor = Color::black();  // its alpha is shadows.alpha
     std::string regularFont = gl::kDefaultRegularFont;

@@ -1,0 +1,270 @@
+"""Runs the benchmarks of build/bench and writes docs/performance.md (see scripts/bench)."""
+import datetime
+import json
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build", "bench")
+GAME = os.path.join(BUILD, "app", "hooprush")
+REFERENCE = os.path.join(BUILD, "bench", "startup", "first_frame_reference")
+OUT = os.path.join(BUILD, "results")
+DOC = os.path.join(ROOT, "docs", "performance.md")
+SHOTS = os.path.join(ROOT, "docs", "performance")
+QUICK = os.environ.get("HR_BENCH_QUICK") == "1"
+ROUNDS = 5 if QUICK else 15
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def run_timed(cmd, env=None, timeout=None):
+    """Wall seconds, peak resident KiB and wait status of one process (start to exit)."""
+    start = time.perf_counter()
+    p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    timer = threading.Timer(timeout, p.send_signal, [signal.SIGTERM]) if timeout else None
+    if timer:
+        timer.start()
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - start
+    if timer:
+        timer.cancel()
+    p.returncode = status  # reaped here, not by Popen
+    return wall, usage.ru_maxrss, status
+
+
+def span(values, scale=1.0, fmt="{:.0f}"):
+    lo, med, hi = min(values) * scale, statistics.median(values) * scale, max(values) * scale
+    return fmt.format(med) + " (" + fmt.format(lo) + "–" + fmt.format(hi) + ")"
+
+
+def run_benchmarks():
+    results = {}
+    os.makedirs(OUT, exist_ok=True)
+    os.makedirs(SHOTS, exist_ok=True)
+    bench_dir = os.path.join(BUILD, "bench")
+    for suite in sorted(os.listdir(bench_dir)):
+        folder = os.path.join(bench_dir, suite)
+        if not os.path.isdir(folder) or suite == "startup":
+            continue
+        for name in sorted(os.listdir(folder)):
+            exe = os.path.join(folder, name)
+            if not (os.path.isfile(exe) and os.access(exe, os.X_OK)):
+                continue
+            out = os.path.join(OUT, name + ".json")
+            env = dict(os.environ, SDL_VIDEODRIVER="offscreen", HR_BENCH_SCREENSHOT=SHOTS)
+            print("scripts/bench: running", name, flush=True)
+            subprocess.run([exe, "--benchmark_format=json", "--benchmark_out=" + out,
+                            "--benchmark_out_format=json"], env=env, stdout=subprocess.DEVNULL,
+                           check=False)
+            try:
+                with open(out) as f:
+                    results[name] = json.load(f)["benchmarks"]
+            except (OSError, ValueError, KeyError):
+                results[name] = []
+    return results
+
+
+def find(results, suite, pattern):
+    for b in results.get(suite, []):
+        if re.fullmatch(pattern, b["name"]):
+            return b
+    return {}
+
+
+def startup(driver):
+    """Alternating runs of the reference and the game's first start-menu frame."""
+    data = tempfile.mkdtemp(prefix="hr-bench-")
+    env = dict(os.environ)
+    prefix = []
+    if driver == "x11":
+        if not shutil.which("xvfb-run"):
+            return None
+        prefix = ["xvfb-run", "-a", "-s", "-screen 0 1080x1920x24"]
+        env["SDL_VIDEODRIVER"] = "x11"
+    else:
+        env["SDL_VIDEODRIVER"] = "offscreen"
+    ref, game = [], []
+    game_cmd = [GAME, "--scene", "StartScene", "--frames", "1", "--no-vsync", "--ads", "off",
+                "--data-dir", data]
+    for _ in range(ROUNDS):
+        ref.append(run_timed(prefix + [REFERENCE], env)[0])
+        game.append(run_timed(prefix + game_cmd, env)[0])
+    if driver == "x11":
+        # xvfb-run starts a server each time: take its own cost out with an empty client.
+        empty = [run_timed(prefix + ["true"], env)[0] for _ in range(ROUNDS)]
+        base = statistics.median(empty)
+        ref = [max(r - base, 1e-4) for r in ref]
+        game = [max(g - base, 1e-4) for g in game]
+    shutil.rmtree(data, ignore_errors=True)
+    return ref, game
+
+
+def headless_frame():
+    data = tempfile.mkdtemp(prefix="hr-bench-")
+    times = [run_timed([GAME, "--headless", "--frames", "1", "--data-dir", data])[0]
+             for _ in range(ROUNDS)]
+    shutil.rmtree(data, ignore_errors=True)
+    return times
+
+
+TRIP = """wait 1
+tap-object BallsButton
+wait 2
+key back
+wait 1.5
+tap-object PlayButton
+wait 46
+tap-object ReliveClose
+wait 3
+tap-object OverMenu
+wait 3
+"""
+
+
+def memory_trip():
+    """Peak resident memory of a windowed run with a (silent) sound device."""
+    data = tempfile.mkdtemp(prefix="hr-bench-")
+    script = os.path.join(data, "trip.txt")
+    with open(script, "w") as f:
+        f.write(TRIP)
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null")
+    wall, rss, _ = run_timed([GAME, "--input", script, "--no-vsync", "--ads", "off",
+                              "--data-dir", data], env, timeout=62)
+    shutil.rmtree(data, ignore_errors=True)
+    return wall, rss
+
+
+def counter(b, key, fmt="{:.1f}"):
+    return fmt.format(b[key]) if key in b else "–"
+
+
+def main():
+    cores = os.cpu_count()
+    load_before = load()
+    started = datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC")
+    commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"], cwd=ROOT,
+                            capture_output=True, text=True).stdout.strip()
+    results = run_benchmarks()
+    offscreen = startup("offscreen")
+    xvfb = startup("x11")
+    headless = headless_frame()
+    trip_wall, trip_rss = memory_trip()
+    load_after = load()
+
+    lines = ["# Performance", "",
+             "Written by `scripts/bench` (do not edit by hand): every figure beside its "
+             "reference, both measured in the same run. The machine is shared with other "
+             "builds, so absolute times move from run to run; the ratios are what to read.", "",
+             f"- run: {started}, commit {commit}, bench preset (g++ -O2)",
+             f"- machine: {cores} cores; load average {load_before} before, {load_after} after",
+             "- figures: median (lowest–highest) over the runs", ""]
+
+    lines += ["## Start-up", "",
+              "Whole process times, start to exit, of the game showing its first start-menu "
+              "frame (`--scene StartScene --frames 1`) and of `bench/startup/"
+              "first_frame_reference` (a minimal SDL2 + GL program: the same 540 × 960 window "
+              f"and GL 3.3 context, one clear, one present), alternated, {ROUNDS} rounds each.",
+              "", "| display | reference | game | game ÷ reference | target |", "|---|---|---|---|---|"]
+    for label, pair in (("offscreen (EGL)", offscreen), ("Xvfb (X11)", xvfb)):
+        if not pair:
+            lines.append(f"| {label} | – | – | not measured (no xvfb-run) | ≤ 2 |")
+            continue
+        ref, game = pair
+        ratio = [g / statistics.median(ref) for g in game]
+        lines.append(f"| {label} | {span(ref, 1000)} ms | {span(game, 1000)} ms | "
+                     f"{span(ratio, 1, '{:.2f}')} | ≤ 2 |")
+    lines += ["", f"Headless `--headless --frames 1` (no window, no sound): "
+              f"{span(headless, 1000)} ms (target ≤ 40 ms).", ""]
+    if xvfb:
+        lines += ["Under Xvfb the median cost of starting an empty client under `xvfb-run` "
+                  "is taken off both.", ""]
+
+    lines += ["## Frames", ""]
+    still = find(results, "game_bench", r"BM_GameSceneFrameSixBallsMoving/sliding:0.*")
+    slide = find(results, "game_bench", r"BM_GameSceneFrameSixBallsMoving/sliding:1.*")
+    raw0 = find(results, "game_bench", r"BM_RawBulletStepSameBodies/sliding:0.*")
+    raw1 = find(results, "game_bench", r"BM_RawBulletStepSameBodies/sliding:1.*")
+    whole = find(results, "game_bench", r"BM_AutoplayWholeGame.*")
+    lines += ["Headless game scene, six balls always in the air (`game_bench`); the reference "
+              "is a plain Bullet world of the same bodies (`bench/game/raw_bullet_court`: the "
+              "basket as one kinematic compound, Bullet's default settings), one 0.02 s step. "
+              "A frame at 60 Hz and the play speed 1.4 is 1.17 steps.", "",
+              "| basket | game frame (median, p99) | raw Bullet step (median) | frame ÷ step | "
+              "frame ÷ (steps per frame × step) | allocations per frame |",
+              "|---|---|---|---|---|---|"]
+    for label, f, r in (("still (stage 1)", still, raw0), ("sliding at top speed", slide, raw1)):
+        if f and r:
+            ratio = f["median_us"] / r["median_us"]
+            per = ratio / f.get("steps/frame", 1)
+            lines.append(f"| {label} | {f['median_us']:.1f} µs, {f['p99_us']:.1f} µs | "
+                         f"{r['median_us']:.1f} µs | {ratio:.2f} | {per:.2f} | "
+                         f"{counter(f, 'allocs/frame', '{:.2f}')} |")
+    if still and slide:
+        lines += ["", f"Sliding ÷ still (mean frame time): "
+                  f"{slide['real_time'] / still['real_time']:.2f}."]
+    if whole:
+        lines += ["", f"A whole autoplayed game headless: {whole.get('x_real_time', 0):.0f} × "
+                  f"faster than real time (target ≥ 1000 ×), {whole.get('frames', 0):.0f} "
+                  "frames."]
+    lines.append("")
+
+    lines += ["## Rendering on the software rasterizer", "",
+              "`bench_render`, 540 × 960 offscreen on Mesa llvmpipe (its threads share the "
+              "loaded machine). msaa:-1 is the renderer's own choice (no multisampling on a "
+              "software rasterizer, 4× on a graphics card), msaa:4 forces 4×; the reference "
+              "scene is drawn with the same setting.", "",
+              "| scene | msaa | median | p99 | draw calls | triangles | ÷ reference |",
+              "|---|---|---|---|---|---|---|"]
+    for b in results.get("bench_render", []):
+        m = re.match(r"BM_(\w+)/msaa:(-?\d+)", b["name"])
+        if not m:
+            continue
+        lines.append(f"| {m.group(1)} | {int(b.get('msaa', 0))} | {b.get('median_ms', 0):.1f} ms | "
+                     f"{b.get('p99_ms', 0):.1f} ms | {b.get('draw_calls', 0):.0f} | "
+                     f"{b.get('triangles', 0):.0f} | {counter(b, 'x_reference', '{:.2f}')} |")
+    shots = sorted(p for p in os.listdir(SHOTS) if p.endswith(".png")) if os.path.isdir(SHOTS) else []
+    if shots:
+        lines += ["", "The pictures of this run, side by side:", ""]
+        lines.append(" ".join(f'<img src="performance/{p}" width="18%" alt="{p}">' for p in shots))
+    lines.append("")
+
+    lines += ["## Memory", "",
+              f"Peak resident memory of one windowed run (offscreen, a silent OpenAL device: "
+              f"`ALSOFT_DRIVERS=null`) through the start menu → ball store → back → game → "
+              f"relive offer declined → game over → start menu: **{trip_rss / 1024:.0f} MiB** "
+              f"(target ≤ 120 MiB; {trip_wall:.0f} s).", ""]
+    replays = find(results, "game_bench", r"BM_ReplayMemoryGrowth.*")
+    if replays:
+        lines += [f"Resident memory growth over {replays.get('replays', 0):.0f} replays of the "
+                  f"game scene headless: {replays.get('rss_growth_kib', 0):.0f} KiB "
+                  "(target ≤ 1 MiB).", ""]
+
+    lines += ["## Every benchmark", "", "| suite | benchmark | time | counters |", "|---|---|---|---|"]
+    for suite in sorted(results):
+        for b in results[suite]:
+            extra = ", ".join(f"{k}={v:.3g}" for k, v in b.items()
+                              if isinstance(v, (int, float)) and k not in (
+                                  "real_time", "cpu_time", "iterations", "repetitions",
+                                  "repetition_index", "threads", "family_index",
+                                  "per_family_instance_index"))
+            lines.append(f"| {suite} | {b['name']} | {b['real_time']:.3g} {b.get('time_unit', '')} "
+                         f"| {extra} |")
+    lines.append("")
+    with open(DOC, "w") as f:
+        f.write("\n".join(lines))
+    print("scripts/bench: wrote", os.path.relpath(DOC, ROOT))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
