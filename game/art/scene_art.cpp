@@ -222,6 +222,37 @@ std::shared_ptr<Mesh> padMesh(const Object& wall, float z0, float z1, float heig
     return b.finish();
 }
 
+// A bank: a strip of the court's floor along the foot of its slab's top face; the slab
+// above it stays unseen, a clear panel like the side walls'.
+void dressBank(Object& wall, MeshRenderer* court) {
+    auto* box = wall.getComponent<eng::BoxCollider>();
+    if (!box) return;
+    Vec3 size = box->size(), c = box->center();
+    const float y = c.y + size.y / 2 + 0.002f;
+    // The foot is the end of the top face nearer the court's middle line.
+    const float ends[2] = {c.x - size.x / 2, c.x + size.x / 2};
+    auto worldX = [&](float lx) {
+        return std::fabs(wall.transform().transformPoint({lx, y, c.z}).x);
+    };
+    const bool lowFirst = worldX(ends[0]) < worldX(ends[1]);
+    const float foot = lowFirst ? ends[0] : ends[1];
+    const float strip = lowFirst ? 0.32f : -0.32f;
+    const float x0 = std::min(foot, foot + strip), x1 = std::max(foot, foot + strip);
+    const float z0 = c.z - size.z / 2, z1 = c.z + size.z / 2;
+    MeshBuilder b("Bank");
+    // Seen from above either way round: both windings.
+    b.quad({x0, y, z0}, {x1, y, z0}, {x0, y, z1}, {x1, y, z1}, {x0, z0}, {x1, z1});
+    b.quad({x1, y, z0}, {x0, y, z0}, {x1, y, z1}, {x0, y, z1}, {x1, z0}, {x0, z1});
+    MeshRenderer& r = rendererOf(wall);
+    r.mesh = b.finish();
+    r.receiveBlobShadows = true;
+    r.blobShadowsFollowTilt = true;
+    r.materials.resize(1);
+    auto& wear = wall.addComponent<WearCourtTrim>();  // the floor's material, as it changes
+    wear.court = court;
+    wear.courtSlot = 0;
+}
+
 void dressPad(Object& wall, std::shared_ptr<Mesh> mesh, MeshRenderer* court, const Looks& l) {
     MeshRenderer& r = rendererOf(wall);
     r.mesh = std::move(mesh);
@@ -353,12 +384,15 @@ void dressGameScene(eng::Engine& engine, const GameSceneParts& parts) {
         if (!wall) continue;
         const std::string& name = wall->name();
         if (name == "wall_front") {
-            dressPad(*wall, padMesh(*wall, kFrontWallZ - 0.32f, kFrontWallZ, 0.3f), court, l);
+            // Low: the camera stands just behind it.
+            dressPad(*wall, padMesh(*wall, kFrontWallZ - 0.32f, kFrontWallZ, 0.08f), court, l);
         } else if (name == "wall_top") {
             dressPad(*wall, padMesh(*wall, kCourtBackZ, kCourtBackZ + 0.3f, 0.55f), court, l);
         } else if (name == "wall_left" || name == "wall_right") {
+            dressBank(*wall, court);
+        } else if (name == "side_left" || name == "side_right") {
             MeshRenderer& r = rendererOf(*wall);
-            r.mesh = sidePanelMesh(*wall, name == "wall_left" ? -1.0f : 1.0f, panelHeight);
+            r.mesh = sidePanelMesh(*wall, name == "side_left" ? -1.0f : 1.0f, panelHeight);
             r.materials = {l.metal, l.glass};
             r.receiveBlobShadows = false;
         }

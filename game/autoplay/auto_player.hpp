@@ -21,8 +21,8 @@ public:
 
     // The flick that scores clean from the middle of the front line, and the flight time
     // from release to the ring, for leading a sliding basket (see the court's shot map).
-    static constexpr float kIdealFlick = 0.47f;
-    static constexpr float kFlightTime = 1.2f;
+    static constexpr float kIdealFlick = 0.53f;
+    static constexpr float kFlightTime = 1.5f;
 
     void Update() override;
 

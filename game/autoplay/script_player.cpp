@@ -1,11 +1,16 @@
 #include "game/autoplay/script_player.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "game/ball/tal_player_controller.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
 
 namespace hoop {
@@ -26,6 +31,32 @@ bool screenPointOf(eng::Engine& engine, const eng::Object& object, eng::Vec2& ou
     if (s.z <= 0) return false;
     out = {s.x, s.y};
     return true;
+}
+
+// A point where a press lands on `ball` itself: its centre as drawn, else (another ball
+// in front of it) the first of a ring of points inside its outline whose pick ray meets
+// it first. Its centre when no point does.
+eng::Vec2 visiblePointOf(eng::Engine& engine, const eng::Object& ball, eng::Vec2 centre) {
+    eng::Camera* camera = eng::Camera::main(engine);
+    eng::PhysicsWorld* world = eng::PhysicsWorld::of(engine);
+    auto* sphere = ball.getComponent<eng::SphereCollider>();
+    if (!camera || !world || !sphere) return centre;
+    auto hits = [&](eng::Vec2 p) {
+        eng::RaycastHit hit;
+        return world->raycast(camera->screenPointToRay(p), 1000,
+                              TalPlayerController::kBallLayerMask, hit) &&
+               hit.object == &ball;
+    };
+    if (hits(centre)) return centre;
+    const eng::Vec3 edge = camera->worldToScreenPoint(ball.transform().position() +
+                                                      camera->transform().up() * sphere->radius());
+    const float r = std::fabs(edge.y - centre.y) * 0.7f;
+    for (int i = 0; i < 8; ++i) {
+        float a = eng::kPi / 2 + static_cast<float>(i) * eng::kPi / 4;  // from the top round
+        eng::Vec2 p = centre + eng::Vec2{std::cos(a) * r, std::sin(a) * r};
+        if (hits(p)) return p;
+    }
+    return centre;
 }
 
 }  // namespace
@@ -57,16 +88,16 @@ bool ScriptPlayer::begin(const ScriptStep& step) {
         }
         case Kind::SwipeBall: {
             // The rack's balls where they are drawn now, from the left.
-            std::vector<eng::Vec2> points;
+            std::vector<std::pair<eng::Vec2, eng::Object*>> points;
             if (TalGameController* game = TalGameController::data)
                 for (const auto& ref : game->balls) {
                     eng::Object* b = ref.get();
                     eng::Vec2 p;
                     if (b && b->activeInHierarchy() && screenPointOf(engine_, *b, p))
-                        points.push_back(p);
+                        points.emplace_back(p, b);
                 }
             std::sort(points.begin(), points.end(),
-                      [](eng::Vec2 a, eng::Vec2 b) { return a.x < b.x; });
+                      [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
             if (static_cast<size_t>(step.ball) > points.size()) {
                 eng::log::warningf(
                     "input script line %d: no ball %d in the rack (%zu there); "
@@ -74,7 +105,8 @@ bool ScriptPlayer::begin(const ScriptStep& step) {
                     step.line, step.ball, points.size());
                 return false;
             }
-            from_ = points[static_cast<size_t>(step.ball) - 1];
+            const auto& [centre, ball] = points[static_cast<size_t>(step.ball) - 1];
+            from_ = visiblePointOf(engine_, *ball, centre);
             to_ = from_ + eng::Vec2{step.x1 * static_cast<float>(screen.width),
                                     -step.y1 * static_cast<float>(screen.height)};
             return true;

@@ -55,18 +55,35 @@ Court buildCourt(Engine& e) {
     const float slope = kFloorSlopeDeg * eng::kDeg2Rad;
     const float length = kCourtBackZ - kFrontWallZ;
     const float thickness = 0.5f;
-    // The ramp: a thick box whose top face runs from the front wall up toward the back.
+    // The ramp's frame: its origin half a thickness under the middle of the surface, x
+    // across, z up the slope. It carries the ground's look; its two halves, each turned
+    // about the middle line to rise toward its side wall, carry the colliders.
     Vec3 surfaceMid{0, floorY(kFrontWallZ + length / 2), kFrontWallZ + length / 2};
     Vec3 down = Quat::euler(-kFloorSlopeDeg, 0, 0) * Vec3{0, -thickness / 2, 0};
     Object& floor = e.createObject("Floor");
     floor.setTag("floor");
     floor.transform().setLocalPosition(surfaceMid + down);
     floor.transform().setLocalRotation(Quat::euler(-slope * eng::kRad2Deg, 0, 0));
-    auto& fc = floor.addComponent<eng::BoxCollider>(
-        Vec3{2 * kCourtHalfWidth + 0.4f, thickness, length / std::cos(slope) + 0.4f});
-    fc.setMaterial({0.3f, 0.7f, kRollingFriction});
     floor.addComponent<eng::MeshRenderer>();  // the ground's two materials follow the ball in use
     court.floor = &floor;
+    const float halfSpan = kCourtHalfWidth + 0.4f;
+    const float halfLength = (length / std::cos(slope) + 0.4f) / 2;
+    for (float side : {-1.0f, 1.0f}) {
+        Object& half = e.createObject(side < 0 ? "FloorLeft" : "FloorRight", &floor);
+        half.setTag("floor");
+        Quat tilt = Quat::euler(0, 0, side * kFloorValleyDeg);
+        half.transform().setLocalRotation(tilt);
+        // The inner top edge lies on the middle line of the ramp's surface.
+        // Deep, so a ball made inside the floor (the thrower's rack is made low on the
+        // ramp) is always nearest the top face and pushed out upward.
+        // Each half also reaches past the middle line under the other one, so no seam or
+        // end face is near the middle either.
+        const float slab = 2.0f, under = 0.5f;
+        half.transform().setLocalPosition(Vec3{0, thickness / 2, 0} +
+                                          tilt * Vec3{side * (halfSpan - under) / 2, -slab / 2, 0});
+        auto& c = half.addComponent<eng::BoxCollider>(Vec3{halfSpan + under, slab, 2 * halfLength});
+        c.setMaterial({0.3f, 0.7f, kRollingFriction});
+    }
 
     const float wallHeight = kCeilingY - kFloorFrontY + 1;
     const float wallMidY = kFloorFrontY + wallHeight / 2 - 0.5f;
@@ -83,11 +100,43 @@ Court buildCourt(Engine& e) {
     wall("wall_front", {0, wallMidY, kFrontWallZ}, {2 * kCourtHalfWidth + 2 * t, wallHeight, t},
          {0, 0, -1})
         .getComponent<eng::BoxCollider>()
-        ->setMaterial({0.0f, 0.8f});  // padded: balls stop there
-    wall("wall_left", {-kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t},
+        ->setMaterial({0.0f, 0.0f});  // padded: balls stop there, and slide along it
+    wall("side_left", {-kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t},
          {-1, 0, 0});
-    wall("wall_right", {kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t},
+    wall("side_right", {kCourtHalfWidth, wallMidY, midZ}, {t, wallHeight, length + 2 * t},
          {1, 0, 0});
+    // The banks, "wall_left" and "wall_right": each a thick slab under an inclined plane
+    // that rises at kBankDeg from its foot line (on the valley floor) toward the side wall.
+    // Each origin stands where the swipe control's margin leaves a held ball kHeldHalfWidth
+    // from the middle.
+    const float zFoot0 = kFrontWallZ - 0.3f;
+    const float zFoot1 = (kCourtHalfWidth + 0.3f - kBankFootX) / kBankSpread;
+    for (float side : {-1.0f, 1.0f}) {
+        auto foot = [&](float z) {
+            float x = side * (kBankFootX + kBankSpread * z);
+            return Vec3{x, floorY(x, z), z};
+        };
+        Vec3 a = foot(zFoot0), b = foot(zFoot1);
+        Vec3 along = (b - a).normalized();
+        Vec3 outward = Vec3{side, 0, -side * kBankSpread}.normalized();
+        const float bank = kBankDeg * eng::kDeg2Rad;
+        Vec3 rise = outward * std::cos(bank) + Vec3{0, std::sin(bank), 0};
+        rise = (rise - along * eng::dot(rise, along)).normalized();
+        Vec3 normal = eng::cross(along, rise);
+        if (normal.y < 0) normal = normal * -1.0f;
+        const float slab = 1.0f, up = 6.0f,  // up to the ceiling: no ledge on top
+            span = (b - a).length();
+        Vec3 centre = (a + b) * 0.5f + rise * (up / 2) - normal * (slab / 2);
+        Object& o = e.createObject(side < 0 ? "wall_left" : "wall_right");
+        o.setTag("floor");
+        o.transform().setLocalPosition({side * (kHeldHalfWidth + 0.29f), kPickHeight, kPickZ});
+        Quat turn = Quat::lookRotation(along, normal);
+        o.transform().setLocalRotation(turn);
+        auto& c = o.addComponent<eng::BoxCollider>(Vec3{up, slab, span});
+        c.setCenter(turn.inverse() * (centre - o.transform().position()));
+        c.setMaterial({0.1f, 0.2f, kRollingFriction});
+        court.walls.push_back(&o);
+    }
     wall("wall_top", {0, wallMidY, kCourtBackZ}, {2 * kCourtHalfWidth + 2 * t, wallHeight, t},
          {0, 0, 1});
     wall("ceiling", {0, kCeilingY, midZ}, {2 * kCourtHalfWidth + 2 * t, t, length + 2 * t},
@@ -181,8 +230,12 @@ Basket buildBasket(Engine& e) {
     // A basket: in through trigger1 above the ring, then trigger2 inside the net.
     const float inner = 2 * (kRingRadius - kRingTube) * 0.9f;
     box(e, "trigger1", &basket, {0, 0.16f, 0}, {inner, 0.2f, inner}, nullptr, true);
-    box(e, "trigger2", &basket, {0, -0.3f, 0}, {inner * 0.75f, 0.14f, inner * 0.75f}, nullptr,
-        true);
+    // The lower one well inside the net's cage (its corners too, with room for a ball
+    // pressing between two strands), so only a ball coming down through the ring meets it.
+    const float cageY = -0.3f;
+    const float cageRadius = kRingRadius + (kNetBottomRadius - kRingRadius) * (-cageY / kNetLength);
+    const float half = (cageRadius * std::cos(eng::kPi / strands) - 0.04f) / std::sqrt(2.0f);
+    box(e, "trigger2", &basket, {0, cageY, 0}, {2 * half, 0.14f, 2 * half}, nullptr, true);
     return b;
 }
 
@@ -226,6 +279,12 @@ eng::Camera& buildCamera(Engine& e) {
 
 }  // namespace
 
+void buildCourtForPhysics(Engine& e) {
+    buildCourt(e);
+    buildBasket(e);
+    buildCamera(e);
+}
+
 void buildGameScene(Engine& e) {
     Court court = buildCourt(e);
     Basket basket = buildBasket(e);
@@ -243,7 +302,7 @@ void buildGameScene(Engine& e) {
     if (!hold) {
         auto& swipe = controllerObject.addComponent<TalPlayerController>();
         // The plane the finger moves on passes through where a picked ball is held.
-        Vec3 pick{0, kPickHeight, kFrontWallZ + kBallRadius + 0.05f};
+        Vec3 pick{0, kPickHeight, kPickZ};
         swipe.depth = eng::dot(pick - kCameraPosition, camera.transform().forward());
         swipe.speedZ = kSpeedZ;
         swipe.selectBallPosY = kPickHeight;

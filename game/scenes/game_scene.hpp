@@ -13,6 +13,9 @@ namespace hoop {
 inline constexpr const char* kGameScene = "GameScene";
 
 void buildGameScene(eng::Engine& engine);
+// Only what a ball meets: the court, the basket (ring, board, pole, net, triggers) and the
+// camera, undressed; for tests and tools that throw balls without a game.
+void buildCourtForPhysics(eng::Engine& engine);
 
 // Names of the scene's objects that tests and tools look up.
 namespace names {

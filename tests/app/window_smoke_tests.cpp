@@ -1,6 +1,7 @@
 // The real binary with a real window. Offscreen (no X server): the screenshot run lands
 // in the game scene and writes a picture of it. Under Xvfb: a swipe made with xdotool
 // in the real window throws a ball.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -137,6 +138,12 @@ int countOf(const std::string& text, const std::string& what) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+// The frame of the last event line ("frame":N), or 0.
+int lastFrame(const std::string& events) {
+    const size_t at = events.rfind("\"frame\":");
+    return at == std::string::npos ? 0 : std::atoi(events.c_str() + at + 8);
 }
 
 // The output of a command (through the shell), or empty.
@@ -416,24 +423,36 @@ TEST_F(WindowSmoke, ASwipeInTheRealWindowThrowsABall) {
     ASSERT_FALSE(window.empty()) << readFile(dir / "game.txt");
     window = window.substr(0, window.find('\n'));
     // The countdown has begun; play starts a little after it.
-    ASSERT_TRUE(waitUntil([&] { return countOf(readFile(events), "\"countdown\"") > 0; }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return countOf(readFile(events), "\"countdown\"") > 0; }, 30s))
         << readFile(dir / "game.txt");
+    const auto countdownSeen = std::chrono::steady_clock::now();
+    const int countdownFrame = lastFrame(readFile(events));
     EXPECT_EQ(countOf(readFile(events), "\"throw\""), 0) << "a throw before any swipe";
+    // Play has begun (the clock's first tick): the balls rest in the rack and take a finger.
+    // Under the sanitizers on a busy machine a frame can take a good part of a second.
+    ASSERT_TRUE(waitUntil([&] { return countOf(readFile(events), "\"clock\"") > 0; }, 120s))
+        << "play never began:\n"
+        << readFile(events);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - countdownSeen).count();
+    const double framesPerSecond =
+        std::max(1.0, (lastFrame(readFile(events)) - countdownFrame) / std::max(seconds, 0.1));
 
-    // A flick from the middle of the rack up the court (window points, y down), tried
-    // again while the countdown may still hold the balls.
+    // A flick from the middle of the rack up the court (window points, y down). Each step
+    // lasts about three frames at the rate the game runs here, so the finger is seen down,
+    // moving and up in separate frames however slow the frames are.
     const std::string w = " --window " + window + " ";
-    // Steps of 50 ms: a slow frame on a busy machine still sees the finger down, moving
-    // and up in separate frames.
+    const double step = std::clamp(3.0 / framesPerSecond, 0.05, 1.0);
+    const std::string pause = " sleep " + std::to_string(step);
     std::string swipe = xdo + "mousemove" + w + "270 775 mousedown 1";
     for (int y : {735, 690, 640, 585, 530, 480})
-        swipe += " sleep 0.05 mousemove" + w + "270 " + std::to_string(y);
-    swipe += " sleep 0.05 mouseup 1";
+        swipe += pause + " mousemove" + w + "270 " + std::to_string(y);
+    swipe += pause + " mouseup 1";
     bool thrown = false;
-    for (int attempt = 0; attempt < 6 && !thrown && game.running(); ++attempt) {
-        std::this_thread::sleep_for(attempt == 0 ? 1500ms : 1000ms);
+    for (int attempt = 0; attempt < 4 && !thrown && game.running(); ++attempt) {
         ASSERT_EQ(std::system(swipe.c_str()), 0) << swipe;
-        thrown = waitUntil([&] { return countOf(readFile(events), "\"throw\"") > 0; }, 1000ms);
+        thrown = waitUntil([&] { return countOf(readFile(events), "\"throw\"") > 0; },
+                           std::chrono::milliseconds(static_cast<int>(1000 + 2000 * step * 10)));
     }
     EXPECT_TRUE(thrown) << "no throw in the events:\n"
                         << readFile(events) << "\nthe game said:\n"

@@ -155,7 +155,8 @@ TEST_F(GameSceneRender, BallsAndHoopStandOutFromTheBackdrop) {
         eng::Vec2 p = onScreen(ball->transform().position());
         ASSERT_TRUE(p.x >= 0 && p.x < kWidth && p.y >= 0 && p.y < kHeight)
             << "a ball in the rack is off screen at " << p.x << ", " << p.y;
-        EXPECT_GT(colourDistance(at(full, p), at(backdrop, p)), 60)
+        // Near its centre (a seam may cross the centre itself).
+        EXPECT_GT(differenceNear(full, backdrop, p, 3), 60)
             << "the ball at " << p.x << ", " << p.y << " looks like the backdrop";
     }
     eng::Object* basket = engine->find(hoop::names::kBasket);

@@ -249,6 +249,9 @@ TEST_F(Swipe, AHeldBallStopsInsideTheSideWalls) {
     waitForPlay();
     EXPECT_TRUE(runUntil([&] { return restingBall() != nullptr; }, 600));
     eng::Object* ball = restingBall();
+    // Alone on the court, so the touch finds no other ball in front of it.
+    for (eng::Object* other : balls())
+        if (other != ball) other->setActive(false);
     const float left = engine.find("wall_left")->transform().position().x;
     hoop::SwipeGesture g(camera(), swipe());
     // Against the left wall, touched on its far side, where the finger is nearer the

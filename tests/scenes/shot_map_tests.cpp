@@ -1,113 +1,159 @@
-// The court is tuned by simulation: flicks of every strength and sideways error, swiped
-// from the middle of the front line through the real swipe control, each in a fresh
-// game. The map printed here is the one in the README.
+// The court is tuned by simulation: a ball picked from the rack where it is drawn and
+// flicked up by a share of the screen's height (and off to the side by another), through
+// the real pointer path at two window sizes. The map printed here is the one in
+// docs/feel.md.
 //
-//   3 clean basket   2 off the rim   . miss        (columns: flick strength dy)
+//   3 clean   B off the board   2 off the rim   . short   x over or out
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/support/game_scene_test.hpp"
+#include "tests/support/shot_rig.hpp"
 
 namespace {
 
-using hoop::court::kBallRadius;
-using hoop::court::kFrontWallZ;
+using hr::test::Flick;
+using hr::test::Outcome;
+using hr::test::ShotResult;
+using hr::test::ShotRig;
 
-struct Shot {
-    int points = 0;  // of the basket, 0 for a miss
-    double restAt =
-        -1;  // seconds after the release when the ball lay still at the front wall for good
-    eng::Vec3 impulse;  // what the swipe control threw with
+struct Size {
+    const char* name;
+    eng::ScreenSize size;
 };
 
-class ShotMap : public hr::test::GameSceneTest {
-protected:
-    Shot shoot(float dy, float dx) {
-        Shot shot;
-        startGame();
-        waitForPlay();
-        EXPECT_TRUE(runUntil([&] { return restingBall() != nullptr; }, 600));
-        eng::Object* ball = restingBall();
-        if (!ball) return shot;
-        // Alone on the court, from the middle of the front line.
-        for (eng::Object* other : balls())
-            if (other != ball) other->setActive(false);
-        eng::Vec3 p = ball->transform().position();
-        ball->transform().setPosition({0, p.y, p.z});
-        step(2);
+class ShotMap : public ::testing::TestWithParam<Size> {};
 
-        int before = game().score;
-        flick(*ball, dy, dx);
-        // The swipe lasts until the release; count from there.
-        EXPECT_TRUE(runUntil(
-            [&] { return input.idle() && ball->getComponent<hoop::TalBall>()->IsShooting(); }, 60));
-        shot.impulse = swipe().force;
-        auto* rb = ball->getComponent<eng::Rigidbody>();
-        for (int f = 1; f <= 60 * 6; ++f) {
-            step();
-            eng::Vec3 q = ball->transform().position();
-            bool still = q.z < kFrontWallZ + kBallRadius + 0.03f && rb->velocity().length() < 0.1f;
-            if (still && shot.restAt < 0) shot.restAt = f / 60.0;
-            if (!still) shot.restAt = -1;
-        }
-        shot.points = game().score - before;
-        return shot;
-    }
-};
+constexpr float kStep = 0.025f;  // of the screen's height
+constexpr int kColumns = 29;     // 0 .. 70 %
 
-TEST_F(ShotMap, ABandOfFlicksScoresAndEveryBallComesBack) {
-    const std::vector<float> sideways = {0.0f, 0.1f, 0.19f, 0.38f};  // 0.38: half the ring's width
-    std::vector<float> strengths;
-    for (int i = 0; i <= 20; ++i)
-        strengths.push_back(i * 0.05f);
+float upAt(int column) {
+    return static_cast<float>(column) * kStep;
+}
 
-    std::string map = "flick dy    ";
-    for (float dy : strengths)
-        map += std::to_string(static_cast<int>(dy * 100 + 0.5f)) + (dy < 0.1f ? "  " : " ");
-    map += "\n";
-    std::vector<std::vector<Shot>> shots;
+TEST_P(ShotMap, FlicksOfAFifthToNearlyHalfTheScreenScore) {
+    ShotRig rig(GetParam().size);
+    ASSERT_TRUE(rig.setUp());
+    const float hud = rig.hudBottom();
+    std::vector<ShotResult> row;
+    std::string map;
     double slowest = 0;
-    for (float dx : sideways) {
-        char label[32];
-        std::snprintf(label, sizeof label, "sideways %.2f ", static_cast<double>(dx));
-        map += label;
-        shots.emplace_back();
-        for (float dy : strengths) {
-            Shot s = shoot(dy, dx);
-            shots.back().push_back(s);
-            map += s.points == 3 ? "3  " : s.points == 2 ? "2  " : ".  ";
-            slowest = std::max(slowest, s.restAt < 0 ? 99.0 : s.restAt);
-            // The gesture threw what the swipe control's formula says. (A release inside
-            // the pick band drags the ball sideways first, which eats into the offset.)
-            if (dy >= 0.35f) {
-                EXPECT_NEAR(s.impulse.x, dx, 0.02f);
-            }
-            EXPECT_NEAR(s.impulse.y, 7.5f + 1.7f * std::min(dy, 1.0f), 0.05f);
-        }
-        map += "\n";
+    for (int c = 0; c < kColumns; ++c) {
+        ShotResult r = rig.shoot({.up = upAt(c)});
+        row.push_back(r);
+        map += hr::test::outcomeMark(r.outcome);
+        slowest = std::max(slowest, r.restAt < 0 ? 99.0 : r.restAt);
     }
-    std::printf("%s(slowest return to the front wall: %.2f s)\n", map.c_str(), slowest);
+    std::printf(
+        "%s, straight up by 0 .. 70 %% of the screen in steps of 2.5 %%:\n  %s\n"
+        "  (slowest back at rest: %.2f s)\n",
+        GetParam().name, map.c_str(), slowest);
 
-    auto at = [&](size_t row, float dy) {
-        return shots[row][static_cast<size_t>(dy / 0.05f + 0.5f)];
-    };
-    // (a) Straight flicks of a middle strength score clean.
-    int clean = 0;
-    for (float dy = 0.35f; dy <= 0.651f; dy += 0.05f)
-        clean += at(0, dy).points == 3;
-    EXPECT_GE(clean, 2) << map;
-    // (b) Flicks well outside it miss: too weak to reach the ring, or over the board.
-    for (float dy = 0; dy <= 0.251f; dy += 0.05f)
-        EXPECT_EQ(at(0, dy).points, 0) << "weak flick " << dy << "\n" << map;
-    EXPECT_EQ(at(0, 1.0f).points, 0) << "full strength\n" << map;
-    // (c) A sideways error of half the ring's width never scores clean.
-    for (const Shot& s : shots.back())
-        EXPECT_NE(s.points, 3) << map;
-    // (d) Every ball is back at rest against the front wall within 4 s.
+    int scoring = 0, inBand = 0, clean = 0, firstClean = -1, lastClean = -1;
+    for (int c = 0; c < kColumns; ++c) {
+        const ShotResult& r = row[static_cast<size_t>(c)];
+        const float up = upAt(c);
+        // Below a fifth of the screen the ball falls short (or off the front of the rim).
+        if (up < 0.199f) {
+            EXPECT_EQ(r.points, 0) << "up " << up << "\n" << map;
+        }
+        if (up > 0.199f && up < 0.451f) {
+            ++inBand;
+            scoring += r.points > 0;
+            if (r.outcome == Outcome::Clean) {
+                ++clean;
+                if (firstClean < 0) firstClean = c;
+                lastClean = c;
+            }
+        }
+        // Past the band the ball meets the board or the ring: never sails over them.
+        if (up > 0.451f) {
+            EXPECT_NE(r.outcome, Outcome::Short) << "up " << up << "\n" << map;
+            EXPECT_TRUE(r.points > 0 || r.outcome == Outcome::Over) << map;
+        }
+        if (r.points > 0) {
+            // The whole arc of a basket under the HUD and inside the picture.
+            EXPECT_LT(r.topScreen, hud) << "up " << up << "\n" << map;
+            EXPECT_GT(r.leftScreen, 0.0f) << "up " << up;
+            EXPECT_LT(r.rightScreen, 1.0f) << "up " << up;
+        }
+    }
+    // Most of the band scores; its clean middle is at least a tenth of the screen wide,
+    // without gaps.
+    EXPECT_GE(scoring * 10, inBand * 8) << map;
+    ASSERT_GE(firstClean, 0) << map;
+    EXPECT_GE(static_cast<float>(lastClean - firstClean + 1) * kStep, 0.099f) << map;
+    EXPECT_EQ(clean, lastClean - firstClean + 1) << map;
+    // The release measures the flick on the finger's plane: the strongest throw is
+    // reached inside the screen, so every throw the formula allows is on the map.
+    EXPECT_NEAR(row.back().impulse.y, 9.2f, 0.01f);
+    // Every throw comes back to rest in reach.
     EXPECT_LE(slowest, 4.0) << map;
 }
+
+// Every ball left alone comes to rest wholly inside the picture, near enough to the
+// middle that the swipe control can pick it, at both window sizes.
+TEST_P(ShotMap, TheRackComesToRestInsideThePicture) {
+    ShotRig rig(GetParam().size);
+    rig.startGame();
+    rig.runRealSeconds(2);  // out of the rack and onto the floor
+    ASSERT_TRUE(rig.runUntil(
+        [&] {
+            for (eng::Object* b : rig.balls())
+                if (!rig.resting(*b)) return false;
+            return true;
+        },
+        60 * 8));
+    const float w = static_cast<float>(GetParam().size.width);
+    const float h = static_cast<float>(GetParam().size.height);
+    for (eng::Object* b : rig.balls()) {
+        eng::Vec3 p = b->transform().position();
+        eng::Vec3 right = rig.camera().transform().right(), up = rig.camera().transform().up();
+        const float r = hoop::court::kBallRadius;
+        eng::Vec2 lo = rig.screenPoint(p - right * r - up * r);
+        eng::Vec2 hi = rig.screenPoint(p + right * r + up * r);
+        EXPECT_GT(lo.x, 0.0f) << p.x << " " << p.z;
+        EXPECT_LT(hi.x, w) << p.x << " " << p.z;
+        EXPECT_GT(lo.y, 0.0f) << p.x << " " << p.z;
+        EXPECT_LT(hi.y, h * rig.hudBottom());
+    }
+}
+
+// The hoop is never under the HUD or the banner, nor off the picture, wherever the
+// basket slides (it turns at +-0.8).
+TEST_P(ShotMap, TheHoopStaysInViewUnderTheHud) {
+    using namespace hoop::court;
+    ShotRig rig(GetParam().size);
+    rig.startGame();
+    rig.step(2);
+    const float w = static_cast<float>(GetParam().size.width);
+    const float h = static_cast<float>(GetParam().size.height);
+    const float hud = rig.hudBottom() * h;
+    const float boardTop = kRingY - kBoardBelowRing + kBoardHeight;
+    const float boardZ = kRingZ + kRingRadius + kRingTube + kBoardGap;
+    for (float x : {-0.85f, 0.0f, 0.85f}) {
+        for (eng::Vec3 p : {eng::Vec3{x - kRingRadius, kRingY, kRingZ},
+                            eng::Vec3{x + kRingRadius, kRingY, kRingZ},
+                            eng::Vec3{x, kRingY, kRingZ - kRingRadius},
+                            eng::Vec3{x - kBoardWidth / 2, boardTop, boardZ},
+                            eng::Vec3{x + kBoardWidth / 2, boardTop, boardZ}}) {
+            eng::Vec2 s = rig.screenPoint(p);
+            EXPECT_LT(s.y, hud) << "basket at " << x << ": " << p.x << " " << p.y;
+            EXPECT_GT(s.y, 0.0f);
+            // The ring wholly in the picture; the board may reach past its sides.
+            if (p.y == kRingY) {
+                EXPECT_GT(s.x, 0.0f) << "basket at " << x;
+                EXPECT_LT(s.x, w) << "basket at " << x;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ShotMap,
+                         ::testing::Values(Size{"Phone540x960", {540, 960}},
+                                           Size{"TallPhone1080x2340", {1080, 2340}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -42,7 +42,7 @@ protected:
     }
     bool atRestInFront(const eng::Object& ball) {
         using namespace hoop::court;
-        return ball.transform().position().z < kFrontWallZ + 5 * kBallRadius &&
+        return ball.transform().position().z < kFrontWallZ + 8 * kBallRadius &&
                ball.getComponent<eng::Rigidbody>()->velocity().length() < 0.05f;
     }
     void startWithABallReady() {

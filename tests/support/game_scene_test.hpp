@@ -26,7 +26,8 @@ namespace hr::test {
 
 class GameSceneTest : public SceneTest {
 protected:
-    GameSceneTest() {
+    explicit GameSceneTest(eng::EngineConfig config = headlessConfig())
+        : SceneTest(std::move(config)) {
         engine.addSystem<eng::PhysicsWorld>();
         engine.addSystem<eng::AudioSystem>(eng::AudioMode::Null);
         hoop::registerScenes(engine);
