@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 
 #include "bench/support/alloc_counter.hpp"
 #include "engine/io/sqlite_prefs.hpp"
@@ -123,5 +125,42 @@ void BM_FrameWriteWhileLocked(benchmark::State& state) {
     prefs.flush();
 }
 BENCHMARK(BM_FrameWriteWhileLocked)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
+
+// The same on a full disk: a small tmpfs mounted for the run (needs the right to mount;
+// skipped otherwise), filled to the last byte. Target: max <= 20 ms per frame.
+void BM_FrameWriteOnFullDisk(benchmark::State& state) {
+    std::string pattern = (fs::temp_directory_path() / "hooprush-bench-full-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return state.SkipWithError("mkdtemp failed");
+    const fs::path dir = pattern;
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        fs::remove(dir);
+        return state.SkipWithError("cannot mount a tmpfs here (needs root)");
+    }
+    double worst = 0;
+    {
+        auto prefs = eng::openPrefStore(dir);
+        prefs->setInt("Coin", 0);
+        {
+            std::ofstream filler(dir / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), block.size()) && filler.flush()) {
+            }
+        }
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            prefs->update([](eng::PrefTxn& t) { t.setInt("Coin", t.getInt("Coin") + 1); });
+            prefs->poll();
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            worst = std::max(worst, took.count());
+        }
+        state.counters["max_ms"] = worst;
+        state.counters["queued"] = static_cast<double>(prefs->pendingWrites());
+        fs::remove(dir / "filler");
+    }
+    ::umount2(dir.c_str(), MNT_DETACH);
+    fs::remove(dir);
+}
+BENCHMARK(BM_FrameWriteOnFullDisk)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
 
 }  // namespace

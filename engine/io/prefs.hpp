@@ -22,7 +22,9 @@
 //   });
 //
 // The function may run more than once (on the copy in memory when the write has to
-// wait, then again for each retry); it must read and write only through the txn.
+// wait, then again for each retry, after update() has returned); it must read and write
+// only through the txn, and own what it captures (by value, or shared): nothing from
+// the caller's stack by reference.
 //
 // Several blind writes that must land together can also go in a Batch (each setInt in
 // it is staged; commit() writes them as one transaction):

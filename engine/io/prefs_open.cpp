@@ -62,13 +62,16 @@ std::string lastError() {
 }
 
 // Makes a rename or link in `dir` durable: without it a power cut can undo the name.
+// Some file systems cannot open or sync a folder at all (the browser's); there the
+// rename is as durable as it gets, and only a real I/O error fails the step.
 bool syncFolder(const fs::path& dir, std::string& error) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
+        if (errno != EIO) return true;
         error = "cannot open the folder to sync it: " + lastError();
         return false;
     }
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
     if (!ok) error = "cannot sync the folder: " + lastError();
     ::close(fd);
     return ok;
@@ -350,14 +353,14 @@ private:
     fs::path file_;
 };
 
-// quick_check through a connection that cannot write.
+// integrity_check through a connection that cannot write.
 bool soundToRead(const fs::path& file, std::string& verdict) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* s = nullptr;
     if (rc == SQLITE_OK) {
         sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &s, nullptr);
+        rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &s, nullptr);
     }
     if (rc == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));

@@ -78,7 +78,7 @@ bool failSetup(SqlitePrefStore::OpenResult& result, sqlite3* db, int rc) {
 
 bool checkIntegrity(SqlitePrefStore::OpenResult& result, sqlite3* db) {
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &s, nullptr);
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &s, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(s);
     bool ok = false;
     if (rc == SQLITE_ROW) {
@@ -89,7 +89,7 @@ bool checkIntegrity(SqlitePrefStore::OpenResult& result, sqlite3* db) {
             // The verdict spans lines; the log wants one.
             std::replace(verdict.begin(), verdict.end(), '\n', ' ');
             result.status = Status::Damaged;
-            result.reason = "quick_check: " + verdict;
+            result.reason = "integrity_check: " + verdict;
         }
     } else {
         fail(result, db, rc, isDamage(rc) ? Status::Damaged : Status::Unusable);

@@ -40,7 +40,7 @@ class SqlitePrefStore final : public PrefStore {
 public:
     enum class OpenStatus {
         Ok,
-        Damaged,   // not a database, fails quick_check, or not our table layout
+        Damaged,   // not a database, fails integrity_check, or not our table layout
         Unusable,  // cannot be opened for writing (permissions, I/O error, locked)
     };
     struct OpenResult {

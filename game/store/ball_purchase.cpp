@@ -1,5 +1,7 @@
 #include "game/store/ball_purchase.hpp"
 
+#include <memory>
+
 #include "engine/core/engine.hpp"
 #include "game/config/pref_keys.hpp"
 #include "game/gameplay/game_events.hpp"
@@ -11,10 +13,13 @@ PurchaseResult purchaseBall(TalGameConfig& config, const BallConfig& ball) {
     // moment (another copy of the game may have spent or earned coins meanwhile), and the
     // coins and the ball are written together or not at all. The function may run again
     // when the write has to wait; the last run's verdict is the one that counts.
-    PurchaseResult verdict = PurchaseResult::Bought;
+    // The store keeps a function that has to wait and runs it again after this returns,
+    // so it owns everything it uses: the key and price by value, the verdict shared.
+    auto verdictOf = std::make_shared<PurchaseResult>(PurchaseResult::Bought);
     const prefkeys::BallKey key(ball.id);
     const int price = ball.price;
-    config.engine().prefs().update([&](eng::PrefTxn& txn) {
+    config.engine().prefs().update([verdictOf, key, price](eng::PrefTxn& txn) {
+        PurchaseResult& verdict = *verdictOf;
         verdict = PurchaseResult::Bought;
         if (txn.getInt(key, 0) == 1) {
             verdict = PurchaseResult::AlreadyOwned;
@@ -30,6 +35,7 @@ PurchaseResult purchaseBall(TalGameConfig& config, const BallConfig& ball) {
     });
     // A write that has to wait (PrefWrite::Pending) is a purchase all the same: it holds for
     // this run and is retried, and the preference store says why it waits.
+    const PurchaseResult verdict = *verdictOf;
     if (verdict == PurchaseResult::Bought)
         emitGameEvent(
             config.engine(), "purchase",
