@@ -57,7 +57,7 @@ struct WebGame {
     std::unique_ptr<eng::web::FileWatch> saved;
     eng::InputFrame whileSuspended;
     bool drawn = false;
-    // --measure: each frame's time with the GPU's work finished (glFinish), for the
+    // --measure: each frame's time with the GPU's work finished (a pixel read back), for the
     // budgets (web/tests/measure.mjs); the last kMeasuredFrames are kept.
     bool measure = false;
     std::vector<double> frameMs;
@@ -100,7 +100,9 @@ void frame() {
         }
         const double start = emscripten_get_now();
         runFrame();
-        glFinish();
+        // WebGL's finish() does not wait for the GPU process; reading a pixel back does.
+        unsigned char pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         const double ms = emscripten_get_now() - start;
         if (g.frameMs.size() < kMeasuredFrames)
             g.frameMs.push_back(ms);

@@ -156,6 +156,10 @@ def main():
     commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"], cwd=ROOT,
                             capture_output=True, text=True).stdout.strip()
     results = run_benchmarks()
+    if shutil.which("mogrify"):  # half size keeps the repository small
+        pngs = [os.path.join(SHOTS, p) for p in os.listdir(SHOTS) if p.endswith(".png")]
+        if pngs:
+            subprocess.run(["mogrify", "-resize", "50%"] + pngs, check=False)
     offscreen = startup("offscreen")
     xvfb = startup("x11")
     headless = headless_frame()
@@ -235,7 +239,7 @@ def main():
                      f"{b.get('triangles', 0):.0f} | {counter(b, 'x_reference', '{:.2f}')} |")
     shots = sorted(p for p in os.listdir(SHOTS) if p.endswith(".png")) if os.path.isdir(SHOTS) else []
     if shots:
-        lines += ["", "The pictures of this run, side by side:", ""]
+        lines += ["", "The pictures of this run, side by side (half size):", ""]
         lines.append(" ".join(f'<img src="performance/{p}" width="18%" alt="{p}">' for p in shots))
     lines.append("")
 

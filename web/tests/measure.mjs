@@ -7,7 +7,7 @@
 // BENCH_RENDER: the desktop's render benchmark (build/bench/bench/render/bench_render,
 // `cmake --preset bench && cmake --build --preset bench --target bench_render`); without
 // it only the browser's figures are printed. Both draw the game scene at 540 x 960 with
-// the GPU's work finished in each frame (glFinish); the figures are for comparing, on one
+// the GPU's work finished in each frame (glFinish; in the browser a pixel read back); the figures are for comparing, on one
 // machine, in one run (a loaded machine slows both).
 import { spawnSync, spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
@@ -58,6 +58,15 @@ await page.waitForFunction((n) => JSON.parse(Module.ccall("hr_web_frame_times", 
 const ms = JSON.parse(await page.evaluate(() => Module.ccall("hr_web_frame_times", "string", [], [])));
 result.web_frame_median_ms = +pct(ms, 0.5).toFixed(2);
 result.web_frame_p99_ms = +pct(ms, 0.99).toFixed(2);
+// And the animation frames' spacing as the page sees it (60 Hz at best).
+const gaps = await page.evaluate(() => new Promise((resolve) => {
+  const out = [];
+  let last = performance.now();
+  const step = (t) => { out.push(t - last); last = t; if (out.length < 300) requestAnimationFrame(step); else resolve(out); };
+  requestAnimationFrame(step);
+}));
+result.web_animation_frame_median_ms = +pct(gaps.slice(1), 0.5).toFixed(2);
+result.web_animation_frame_p99_ms = +pct(gaps.slice(1), 0.99).toFixed(2);
 await browser.close();
 server.kill();
 

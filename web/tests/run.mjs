@@ -143,9 +143,15 @@ test("the court is drawn: the rack balls and the hoop stand out from the backdro
   // The backdrop: what the canvas shows with no court (the page's clear colour) and the
   // crowd behind the court, beside the backboard at its height.
   const side = [8, board[0][1]];
-  const colours = await pixels(page, [...balls, board[0], side]);
-  const sideColour = colours.pop();
-  const boardColour = colours.pop();
+  // Each ball is looked at in five places around its centre, and its most orange one is
+  // taken: the centre alone may fall on a black seam, or on a ball in front of it.
+  const around = (p) => [[0, 0], [-4, 0], [4, 0], [0, -4], [0, 4]].map(([dx, dy]) => [p[0] + dx, p[1] + dy]);
+  const all = await pixels(page, [...balls.flatMap(around), board[0], side]);
+  const sideColour = all.pop();
+  const boardColour = all.pop();
+  const orangeness = (c) => c[0] - c[2];
+  const colours = balls.map((_, i) =>
+    all.slice(5 * i, 5 * i + 5).reduce((best, c) => (orangeness(c) > orangeness(best) ? c : best)));
   const backdrop = [12, 24, 48];
   for (const [i, c] of colours.entries()) {
     if (!(c[0] > 120 && c[0] > c[2] * 1.4)) throw new Error(`ball ${i} at ${balls[i]} is not drawn: ${c}`);
