@@ -14,6 +14,7 @@
 #include "game/art/court_textures.hpp"
 #include "game/art/floor_textures.hpp"
 #include "game/art/menu_art.hpp"
+#include "game/art/rank_art.hpp"
 #include "game/art/ui_theme.hpp"
 
 namespace hoop::app {
@@ -54,6 +55,7 @@ int runArtCommand(const std::string& dir, std::ostream& out, std::ostream& err) 
     write("net", art::paintNet());
     write("interface-atlas", art::uiAtlas());
     write("menu-art", art::menuArt().texture);
+    write("leaderboard", art::rankArt().texture);  // the medals and the default head
 
     out << "hooprush art: " << written << " pictures in " << dir << "\n";
     return ok ? 0 : 1;

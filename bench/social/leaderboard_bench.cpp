@@ -2,6 +2,10 @@
 // dropped, the list sorted, 500 rows built and laid out), and one frame of the open
 // panel while a finger drags the list up and down.
 // Targets: opening <= 5 ms; a scrolling frame <= 30 us.
+//
+// Measured (bench preset, g++ 12 -O3, 15 shared cores under a load average of 42-53 from
+// other builds): opening 1.2 ms; a scrolling frame 19 us, 0 allocations. Before the
+// engine passed over components without per-frame callbacks, the frame took 33 us.
 #include <algorithm>
 #include <cmath>
 #include <random>

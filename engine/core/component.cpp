@@ -7,6 +7,16 @@ namespace eng {
 
 Component::~Component() = default;
 
+void Component::FixedUpdate() {
+    if (object_) engine().skipCallback(*this, Engine::kSkipFixedUpdate);
+}
+void Component::Update() {
+    if (object_) engine().skipCallback(*this, Engine::kSkipUpdate);
+}
+void Component::LateUpdate() {
+    if (object_) engine().skipCallback(*this, Engine::kSkipLateUpdate);
+}
+
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;

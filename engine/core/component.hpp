@@ -48,9 +48,12 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The empty defaults of these three tell the engine to stop calling them for this
+    // component, so an override must not call Component::FixedUpdate / Update /
+    // LateUpdate (there is nothing in them to call anyway).
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -80,7 +83,8 @@ private:
     friend class Engine;
 
     Object* object_ = nullptr;
-    size_t engineIndex_ = 0;  // position in the engine's update list
+    size_t engineIndex_ = 0;          // position in the engine's update list
+    size_t pendingIndex_ = SIZE_MAX;  // position in its list of waiting Starts
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

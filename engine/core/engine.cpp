@@ -179,9 +179,16 @@ Engine::BuildScope::~BuildScope() {
         if (!c->destroyed_) engine_.activate(*c);
 }
 
+void Engine::skipCallback(const Component& c, std::uint8_t callback) {
+    if (c.engineIndex_ < components_.size() && components_[c.engineIndex_] == &c)
+        componentSkips_[c.engineIndex_] |= callback;
+}
+
 void Engine::componentAttached(Component& c) {
     c.engineIndex_ = components_.size();
     components_.push_back(&c);
+    componentSkips_.push_back(0);
+    c.pendingIndex_ = pendingStart_.size();
     pendingStart_.push_back(&c);
     if (building())
         buildQueues_.back().push_back(&c);
@@ -216,7 +223,10 @@ void Engine::runPendingStarts() {
     bool any = false;
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
-        if (!c) continue;
+        if (!c) {
+            any = true;  // destroyed before it started
+            continue;
+        }
         if (c->started_ || c->destroyed_) {
             pendingStart_[i] = nullptr;
             any = true;
@@ -228,7 +238,20 @@ void Engine::runPendingStarts() {
         any = true;
         c->Start();
     }
-    if (any) std::erase(pendingStart_, nullptr);
+    if (!any) return;
+    // Close up, keeping each waiting component's index (the destroy paths use it).
+    size_t kept = 0;
+    for (Component* c : pendingStart_) {
+        if (!c) continue;
+        c->pendingIndex_ = kept;
+        pendingStart_[kept++] = c;
+    }
+    pendingStart_.resize(kept);
+}
+
+void Engine::forgetPendingStart(Component& c) {
+    if (c.pendingIndex_ < pendingStart_.size() && pendingStart_[c.pendingIndex_] == &c)
+        pendingStart_[c.pendingIndex_] = nullptr;
 }
 
 // ---------------------------------------------------------------- destruction
@@ -271,8 +294,9 @@ void Engine::destroyNow(Object& root) {
             routines_.stopAllOwnedBy(c.get());
             if (c->engineIndex_ < components_.size() && components_[c->engineIndex_] == c.get())
                 components_[c->engineIndex_] = nullptr;
-            std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(),
-                         static_cast<Component*>(nullptr));
+            // By its index: a search per component made closing a long list quadratic
+            // (components of inactive objects wait there for their Start).
+            forgetPendingStart(*c);
         }
         componentsNeedCompact_ = true;
     }
@@ -297,7 +321,7 @@ void Engine::destroyComponentNow(Component& c) {
     routines_.stopAllOwnedBy(&c);
     if (c.engineIndex_ < components_.size() && components_[c.engineIndex_] == &c)
         components_[c.engineIndex_] = nullptr;
-    std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
+    forgetPendingStart(c);
     componentsNeedCompact_ = true;
     auto& list = c.object_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
@@ -312,9 +336,16 @@ void Engine::compactObjects() {
         objectsNeedCompact_ = false;
     }
     if (componentsNeedCompact_) {
-        std::erase(components_, nullptr);
-        for (size_t i = 0; i < components_.size(); ++i)
-            components_[i]->engineIndex_ = i;
+        size_t kept = 0;
+        for (size_t i = 0; i < components_.size(); ++i) {
+            if (!components_[i]) continue;
+            components_[kept] = components_[i];
+            componentSkips_[kept] = componentSkips_[i];
+            components_[kept]->engineIndex_ = kept;
+            ++kept;
+        }
+        components_.resize(kept);
+        componentSkips_.resize(kept);
         componentsNeedCompact_ = false;
     }
 }
@@ -455,6 +486,7 @@ void Engine::frame() {
         time_.fixedTime_ += fixed;
         time_.inFixedStep_ = true;
         for (size_t i = 0, n = components_.size(); i < n; ++i) {
+            if (componentSkips_[i] & kSkipFixedUpdate) continue;
             Component* c = components_[i];
             if (c && c->started_ && c->enabledState_) c->FixedUpdate();
         }
@@ -468,12 +500,14 @@ void Engine::frame() {
         s->earlyUpdate();
     runPendingStarts();
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
+        if (componentSkips_[i] & kSkipUpdate) continue;
         Component* c = components_[i];
         if (c && c->started_ && c->enabledState_) c->Update();
     }
     routines_.resumeReady();
     tweens_.step();
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
+        if (componentSkips_[i] & kSkipLateUpdate) continue;
         Component* c = components_[i];
         if (c && c->started_ && c->enabledState_) c->LateUpdate();
     }

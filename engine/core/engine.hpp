@@ -195,8 +195,14 @@ public:
     void componentAttached(Component& c);
     void activate(Component& c);  // Awake if needed, then OnEnable if enabled and active
     void deactivate(Component& c);
+    // The component's class keeps Component's empty FixedUpdate / Update / LateUpdate
+    // (`callback` is one of the kSkip bits): the frame stops calling it. Called by those
+    // empty defaults, so a component that overrides them is never skipped.
+    static constexpr std::uint8_t kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
+    void skipCallback(const Component& c, std::uint8_t callback);
 
 private:
+    void forgetPendingStart(Component& c);
     template <class S>
     static size_t systemTypeId() {
         static const size_t id = nextSystemTypeId_++;
@@ -231,6 +237,9 @@ private:
 
     std::vector<std::unique_ptr<Object>> objects_;  // creation order; null once destroyed
     std::vector<Component*> components_;            // creation order, null once destroyed
+    // Per entry of components_: the kSkip bits of the callbacks it does not override, so
+    // a frame passes over thousands of plain widgets without touching them.
+    std::vector<std::uint8_t> componentSkips_;
     std::vector<Component*> pendingStart_;
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;

@@ -400,7 +400,7 @@ TEST_F(Binary, ArtWritesEveryPaintedPicture) {
         ++pictures;
     }
     for (const char* name : {"ball_classic.png", "ball_ruby.png", "floor-planks.png",
-                             "interface-atlas.png", "net.png"})
+                             "interface-atlas.png", "leaderboard.png", "net.png"})
         EXPECT_TRUE(std::filesystem::exists(out / name)) << name;
     EXPECT_NE(art.output.find(std::to_string(pictures) + " pictures"), std::string::npos)
         << art.output;

@@ -265,4 +265,59 @@ TEST_F(Lifecycle, MessagesReachEveryComponentOfTheNamedObject) {
     EXPECT_FALSE(engine.sendMessage("Nobody", "OnMessageTest", "x"));
 }
 
+// Plain components (no per-frame callbacks of their own) are passed over, and that must
+// never cost a component that has them a call: not before, not after others around it
+// are destroyed and the engine's list closes up, not for one added later.
+TEST_F(Lifecycle, EveryOverriddenPerFrameCallbackRunsAmongPlainComponents) {
+    struct Plain : Component {};
+    struct OnlyUpdate : Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    std::vector<Object*> plain;
+    std::vector<Recorder*> recorders;
+    for (int i = 0; i < 6; ++i) {
+        plain.push_back(&engine.createObject("plain"));
+        plain.back()->addComponent<Plain>();
+        recorders.push_back(&engine.createObject("rec").addComponent<Recorder>(std::to_string(i)));
+    }
+    auto& only = engine.createObject("only").addComponent<OnlyUpdate>();
+    auto countOf = [&](const std::string& what) {
+        int n = 0;
+        for (const auto& e : events)
+            n += e.ends_with(":" + what);
+        return n;
+    };
+    step();
+    take();
+    step(3);
+    EXPECT_EQ(countOf("Update"), 18);
+    EXPECT_EQ(countOf("LateUpdate"), 18);
+    EXPECT_GE(countOf("FixedUpdate"), 6);
+    EXPECT_EQ(only.updates, 4);
+    // Destroy the plain ones and every other recorder: the list closes up.
+    for (Object* o : plain)
+        engine.destroy(o);
+    for (int i = 0; i < 6; i += 2)
+        engine.destroy(&recorders[static_cast<size_t>(i)]->object());
+    step();
+    take();
+    engine.createObject("late").addComponent<Recorder>("late");
+    step();
+    take();
+    step(2);
+    for (const char* label : {"1", "3", "5", "late"}) {
+        SCOPED_TRACE(label);
+        const std::string who = std::string(label) + ":";
+        int updates = 0, lates = 0;
+        for (const auto& e : events) {
+            updates += e == who + "Update";
+            lates += e == who + "LateUpdate";
+        }
+        EXPECT_EQ(updates, 2);
+        EXPECT_EQ(lates, 2);
+    }
+    EXPECT_EQ(only.updates, 8);
+}
+
 }  // namespace

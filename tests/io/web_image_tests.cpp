@@ -211,7 +211,7 @@ TEST_F(WebImages, AtMostFourTransfersRunAtOnceAndAllFinish) {
     EXPECT_EQ(ok, kCount);
     EXPECT_GE(downloads.mostTransfersAtOnce(), 1u);
     EXPECT_LE(downloads.mostTransfersAtOnce(), 4u);
-    const std::string stats = plainGet(server.url("/stats"));  // this request counts as one
+    const std::string stats = plainGet(server.url("/stats"));
     ASSERT_TRUE(stats.starts_with("most=")) << stats;
     EXPECT_LE(std::stoi(stats.substr(5)), 4) << stats;
 }

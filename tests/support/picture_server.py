@@ -10,7 +10,7 @@ standard output and stops when its standard input closes (so it never outlives i
   /hold/MS/NAME         the file after MS milliseconds
   /redirect/N/NAME      N redirects, then the file
   /to-file              a redirect to a file: address
-  /stats                "most=K": the most requests that were in progress at once
+  /stats                "most=K": the most /hold requests that were held at once
   anything else         404
 """
 import http.server
@@ -55,15 +55,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
 
     def do_GET(self):
+        self.answer(self.path.split("/")[1:])
+
+    def hold(self, ms):
+        # Counted only while held, and released before the answer goes out: a client
+        # cannot start its next request before this one has stopped counting.
         global in_progress, most
         with lock:
             in_progress += 1
             most = max(most, in_progress)
-        try:
-            self.answer(self.path.split("/")[1:])
-        finally:
-            with lock:
-                in_progress -= 1
+        time.sleep(ms / 1000.0)
+        with lock:
+            in_progress -= 1
 
     def answer(self, parts):
         if parts[0] == "files" and len(parts) == 2:
@@ -73,7 +76,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif parts[0] == "slow":
             time.sleep(30)
         elif parts[0] == "hold" and len(parts) == 3:
-            time.sleep(int(parts[1]) / 1000.0)
+            self.hold(int(parts[1]))
             self.send_file(parts[2])
         elif parts[0] == "redirect" and len(parts) == 3:
             n = int(parts[1])
