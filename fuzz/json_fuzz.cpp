@@ -57,9 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     json::ParseResult result = json::parse(text);
     Tree reference = Tree::parse(text, nullptr, /*allow_exceptions=*/false);
     if (result.ok()) {
-        // nlohmann refuses a number no double holds; we read it as 0.
-        if (!reference.is_discarded())
+        if (!reference.is_discarded()) {
             check(hr::test::asNlohmannBuildsIt(result.tree) == reference);
+        } else {
+            // The one text nlohmann refuses and we take: a number no double holds (read as 0).
+            bool overflow = false;
+            try {
+                (void)Tree::parse(text);
+            } catch (const nlohmann::json::out_of_range& e) {
+                overflow = e.id == 406;
+            } catch (...) {
+            }
+            check(overflow);
+        }
         walk(&result.tree);
     } else {
         const json::ParseError& e = *result.error;
