@@ -5,9 +5,15 @@
 // ahead (a headless run paints nothing), and a first use that comes before its worker
 // is done waits only for what is left.
 //
+//   hoop::paintAheadForStart();     // first of all, before the window opens
 //   hoop::paintAheadForDisplay();   // once the long-lived services exist
 
 namespace hoop {
+
+// The start menu's own pictures and the interface atlas: they need nothing but their
+// looks, so their workers can start before anything else, while the window and the
+// engine are made. Returns how many pictures were handed to workers.
+int paintAheadForStart();
 
 // Returns how many pictures were handed to workers.
 int paintAheadForDisplay();

@@ -40,18 +40,27 @@ void TextureCache::upload(const Texture& t, Entry& e) {
     if (!e.name) glGenTextures(1, &e.name);
     glBindTexture(GL_TEXTURE_2D, e.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Row 0 of a Texture is its bottom row, which is where OpenGL starts too.
-    if (e.width == t.width() && e.height == t.height())
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                        t.pixels().data());
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, t.pixels().data());
+    // Row 0 of a Texture is its bottom row, which is where OpenGL starts too. The smaller
+    // levels are made here rather than by glGenerateMipmap (see mip_levels.hpp).
+    const bool mips = t.filter == FilterMode::Trilinear;
+    if (mips) mips_.build(t.pixels(), t.width(), t.height());
+    const int levels = mips ? mips_.count() : 1;
+    const bool sameSize = e.width == t.width() && e.height == t.height() && e.levels == levels;
+    for (int i = 0; i < levels; ++i) {
+        MipLevels::Level l =
+            mips ? mips_.level(i) : MipLevels::Level{t.width(), t.height(), t.pixels().data()};
+        if (sameSize)
+            glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, l.width, l.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            l.pixels);
+        else
+            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, l.width, l.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, l.pixels);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     e.width = t.width();
     e.height = t.height();
+    e.levels = levels;
     e.version = t.version();
-    bool mips = t.filter == FilterMode::Trilinear;
-    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
     GLint mag = t.filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     GLint min = mips ? GL_LINEAR_MIPMAP_LINEAR : mag;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);

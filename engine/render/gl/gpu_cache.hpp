@@ -9,6 +9,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/render/gl/mip_levels.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/texture.hpp"
 
@@ -38,9 +39,11 @@ private:
         GLuint name = 0;
         std::uint64_t version = 0;
         int width = 0, height = 0;
+        int levels = 0;  // uploaded mipmap levels, the base one included
     };
     void upload(const Texture& t, Entry& e);
     std::unordered_map<const Texture*, Entry> entries_;
+    MipLevels mips_;  // the scratch of the last mipmapped upload
 };
 
 struct GpuMesh {
