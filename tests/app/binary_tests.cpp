@@ -412,3 +412,44 @@ TEST_F(Binary, ArtWritesEveryPaintedPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many lines of the event log are `event` events.
+int countEvents(const std::string& output, const std::string& event) {
+    const std::string key = "\"event\":\"" + event + "\"";
+    int n = 0;
+    for (size_t at = output.find(key); at != std::string::npos; at = output.find(key, at + 1))
+        ++n;
+    return n;
+}
+
+// A new player's first game as a script: into the game from the menu, then five flicks of
+// the ball a thumb goes for, straight up by a third of the screen, each once the balls
+// are back at rest. At least three of the five must score, on a small phone and on a tall
+// one. (While tuning: 4-5 of 5 for seeds 1-8 at both sizes, also with waits of 2.5 s and
+// moves of 0.06-0.25 s; the 3rd ball from the left instead gave 1-4.)
+TEST_F(Binary, FiveFlicksOfTheMiddleBallByAThirdOfTheScreenScoreAtLeastThree) {
+    const auto script = dir / "five-flicks.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs("wait 1\ntap-object PlayButton\nwait 4\n", f);
+        for (int i = 0; i < 5; ++i)
+            std::fputs("swipe-ball middle 0 -0.333 0.12\nwait 4.5\n", f);
+        std::fclose(f);
+    }
+    struct Case {
+        const char* size;
+        int seed;
+    };
+    for (const Case& c : {Case{"540x960", 7}, Case{"1080x2340", 2}}) {
+        Outcome run = runGame(data() + " --headless --ads off --events - --size " + c.size +
+                              " --seed " + std::to_string(c.seed) + " --input " + script.string());
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("skipped"), std::string::npos) << run.output;
+        EXPECT_EQ(countEvents(run.output, "throw"), 5) << c.size << "\n" << run.output;
+        EXPECT_GE(countEvents(run.output, "basket"), 3) << c.size << "\n" << run.output;
+    }
+}
+
+}  // namespace
