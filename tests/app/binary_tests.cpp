@@ -399,8 +399,9 @@ TEST_F(Binary, ArtWritesEveryPaintedPicture) {
         EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1a\n") << entry.path();
         ++pictures;
     }
-    for (const char* name : {"ball_classic.png", "ball_ruby.png", "floor-planks.png",
-                             "interface-atlas.png", "leaderboard.png", "net.png"})
+    for (const char* name :
+         {"ball_classic.png", "ball_ruby.png", "floor-planks.png", "interface-atlas.png",
+          "leaderboard.png", "net.png", "first-throw-hint.png"})
         EXPECT_TRUE(std::filesystem::exists(out / name)) << name;
     EXPECT_NE(art.output.find(std::to_string(pictures) + " pictures"), std::string::npos)
         << art.output;
@@ -450,6 +451,52 @@ TEST_F(Binary, FiveFlicksOfTheMiddleBallByAThirdOfTheScreenScoreAtLeastThree) {
         EXPECT_EQ(countEvents(run.output, "throw"), 5) << c.size << "\n" << run.output;
         EXPECT_GE(countEvents(run.output, "basket"), 3) << c.size << "\n" << run.output;
     }
+}
+
+// The first-throw hint across runs of the app on one data folder: a new player sees it
+// until the first throw; the next run never shows it. A value in its key that is no
+// number reads as a new player's store: the hint shows, and the throw stores 1.
+TEST_F(Binary, TheFirstThrowHintShowsOnceAcrossRestarts) {
+    const auto script = dir / "one-throw.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs(
+            "wait 1\ntap-object PlayButton\nwait 4\nswipe-ball middle 0 -0.333 0.12\nwait 1\n", f);
+        std::fclose(f);
+    }
+    const std::string run =
+        data() + " --headless --ads off --seed 1 --events - --input " + script.string();
+    // The hint's two events, with the game's one throw between them.
+    const auto shownThenGone = [](const std::string& out) {
+        const size_t shown = out.find("\"what\":\"shown\"");
+        const size_t thrown = out.find("\"event\":\"throw\"");
+        const size_t gone = out.find("\"what\":\"gone\"");
+        return shown != std::string::npos && thrown != std::string::npos &&
+               gone != std::string::npos && shown < thrown && thrown < gone;
+    };
+    Outcome first = runGame(run);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(shownThenGone(first.output)) << first.output;
+    EXPECT_EQ(countEvents(first.output, "hint"), 2) << first.output;
+    Outcome stored = runGame(data() + " prefs get FirstThrowHint");
+    EXPECT_NE(stored.output.find('1'), std::string::npos) << stored.output;
+
+    Outcome second = runGame(run);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(countEvents(second.output, "throw"), 1) << second.output;
+    EXPECT_EQ(countEvents(second.output, "hint"), 0) << second.output;
+
+    const std::string db = (dir / "prefs.sqlite3").string();
+    ASSERT_EQ(std::system(("sqlite3 '" + db +
+                           "' \"INSERT OR REPLACE INTO prefs VALUES ('FirstThrowHint', 'yes')\"")
+                              .c_str()),
+              0);
+    Outcome damaged = runGame(run);
+    ASSERT_EQ(damaged.exitCode, 0) << damaged.output;
+    EXPECT_TRUE(shownThenGone(damaged.output)) << damaged.output;
+    const Outcome row =
+        runCommand("sqlite3 '" + db + "' \"SELECT value FROM prefs WHERE key = 'FirstThrowHint'\"");
+    EXPECT_EQ(row.output, "1\n");
 }
 
 }  // namespace
