@@ -36,31 +36,71 @@ GLuint TextureCache::get(const std::shared_ptr<Texture>& texture, UploadStats& s
     return e.name;
 }
 
+namespace {
+
+void halveInto(int w, int h, const Rgba8* src, int w2, int h2, Rgba8* dst) {
+    // Each texel of the smaller level is the mean of the 2 x 2 block under it (an odd
+    // edge repeats its last row or column), rounded: what glGenerateMipmap's box filter
+    // gives for 8-bit channels.
+    for (int y = 0; y < h2; ++y) {
+        const Rgba8* r0 =
+            src + static_cast<size_t>(std::min(2 * y, h - 1)) * static_cast<size_t>(w);
+        const Rgba8* r1 =
+            src + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * static_cast<size_t>(w);
+        Rgba8* out = dst + static_cast<size_t>(y) * static_cast<size_t>(w2);
+        for (int x = 0; x < w2; ++x) {
+            int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            auto mean = [&](auto channel) {
+                return static_cast<std::uint8_t>(
+                    (channel(r0[x0]) + channel(r0[x1]) + channel(r1[x0]) + channel(r1[x1]) + 2) /
+                    4);
+            };
+            out[x] = {mean([](const Rgba8& p) { return int{p.r}; }),
+                      mean([](const Rgba8& p) { return int{p.g}; }),
+                      mean([](const Rgba8& p) { return int{p.b}; }),
+                      mean([](const Rgba8& p) { return int{p.a}; })};
+        }
+    }
+}
+
+}  // namespace
+
+void TextureCache::uploadMipmaps(int w, int h, const Rgba8* level0) {
+    // Made here rather than by glGenerateMipmap: on a software rasterizer (llvmpipe) the
+    // first mipmap of each kind of texture compiles a blit program, 60 to 120 ms on the
+    // frame that first shows the texture. The box filter on the CPU costs a fraction of
+    // a millisecond for a 256 x 256 texture.
+    const Rgba8* src = level0;
+    std::vector<Rgba8>* buffers[2] = {&mipScratch_[0], &mipScratch_[1]};
+    for (int level = 1; w > 1 || h > 1; ++level) {
+        int w2 = std::max(1, w / 2), h2 = std::max(1, h / 2);
+        std::vector<Rgba8>& dst = *buffers[level % 2];
+        dst.resize(static_cast<size_t>(w2) * static_cast<size_t>(h2));
+        halveInto(w, h, src, w2, h2, dst.data());
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     dst.data());
+        src = dst.data();
+        w = w2;
+        h = h2;
+    }
+}
+
 void TextureCache::upload(const Texture& t, Entry& e) {
     if (!e.name) glGenTextures(1, &e.name);
     glBindTexture(GL_TEXTURE_2D, e.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Row 0 of a Texture is its bottom row, which is where OpenGL starts too. The smaller
-    // levels are made here rather than by glGenerateMipmap (see mip_levels.hpp).
-    const bool mips = t.filter == FilterMode::Trilinear;
-    if (mips) mips_.build(t.pixels(), t.width(), t.height());
-    const int levels = mips ? mips_.count() : 1;
-    const bool sameSize = e.width == t.width() && e.height == t.height() && e.levels == levels;
-    for (int i = 0; i < levels; ++i) {
-        MipLevels::Level l =
-            mips ? mips_.level(i) : MipLevels::Level{t.width(), t.height(), t.pixels().data()};
-        if (sameSize)
-            glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, l.width, l.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                            l.pixels);
-        else
-            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, l.width, l.height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, l.pixels);
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    // Row 0 of a Texture is its bottom row, which is where OpenGL starts too.
+    if (e.width == t.width() && e.height == t.height())
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                        t.pixels().data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, t.pixels().data());
     e.width = t.width();
     e.height = t.height();
-    e.levels = levels;
     e.version = t.version();
+    bool mips = t.filter == FilterMode::Trilinear;
+    if (mips) uploadMipmaps(t.width(), t.height(), t.pixels().data());
     GLint mag = t.filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     GLint min = mips ? GL_LINEAR_MIPMAP_LINEAR : mag;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <epoxy/gl.h>
 
-#include "engine/render/gl/mip_levels.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/texture.hpp"
 
@@ -39,11 +39,11 @@ private:
         GLuint name = 0;
         std::uint64_t version = 0;
         int width = 0, height = 0;
-        int levels = 0;  // uploaded mipmap levels, the base one included
     };
     void upload(const Texture& t, Entry& e);
+    void uploadMipmaps(int width, int height, const Rgba8* level0);
     std::unordered_map<const Texture*, Entry> entries_;
-    MipLevels mips_;  // the scratch of the last mipmapped upload
+    std::vector<Rgba8> mipScratch_[2];  // the levels being made, kept for their capacity
 };
 
 struct GpuMesh {
