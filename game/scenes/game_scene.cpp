@@ -20,6 +20,7 @@
 #include "game/gameplay/tal_game_controller.hpp"
 #include "game/scenes/basket_feedback.hpp"
 #include "game/scenes/court_layout.hpp"
+#include "game/scenes/first_throw_hint_ui.hpp"
 #include "game/scenes/game_panels.hpp"
 #include "game/scenes/thrower_controls.hpp"
 
@@ -316,6 +317,7 @@ void buildGameScene(Engine& e) {
     // Under the panels: a basket's popup, the net's push and chime, the target tile's mark,
     // the ball trail.
     buildBasketFeedback(e, {&canvas, basket.root, basket.net, hud.target});
+    if (!hold) buildFirstThrowHint(canvas);  // a new player's first throw, shown by a hand
 
     controller.net = basket.net;
     // The thrower's shooter keeps its own rack of balls, the only one on its court.

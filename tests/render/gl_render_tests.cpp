@@ -10,6 +10,7 @@
 
 #include "engine/render/gl/png_writer.hpp"
 #include "engine/render/light.hpp"
+#include "engine/render/mesh_detail.hpp"
 #include "engine/render/overlay.hpp"
 #include "engine/render/primitives.hpp"
 #include "engine/render/renderers.hpp"
@@ -255,6 +256,50 @@ TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {
     EXPECT_LT(c.r, 50);
     Rgba8 edge = second.at(kWidth / 2, kHeight / 2 + kHeight / 4);
     EXPECT_LT(edge.b, 200) << "the mesh change did not reach the GPU";
+}
+
+TEST_F(GlRender, DrawsTheDetailLevelItsSizeOnScreenAsksFor) {
+    // The picture is 192 pixels tall: a ball of 0.2 covers 83 pixels at 0.4 in front of the
+    // camera, 33 at 1, 17 at 2 and 6 at 6.
+    Camera& cam = addCamera({0, 0, -1}, {0, 0, 0});
+    auto detail = meshes::sphereDetail(0.2f, {40, 24, 16, 12});
+    auto mat = Material::create("ball", Color::white());
+    MeshRenderer& a = addMesh(*engine, "ball a", detail->levels.front().mesh, mat, {0, 0, 0});
+    MeshRenderer& b = addMesh(*engine, "ball b", detail->levels.front().mesh, mat, {0, 0, 0});
+    a.detail = detail;
+    b.detail = detail;
+    auto trianglesOf = [&](int level) {
+        return static_cast<int>(detail->levels[static_cast<size_t>(level)].mesh->indices.size() /
+                                3);
+    };
+    std::set<int> seen;
+    for (float z : {-0.6f, 0.0f, 1.0f, 5.0f, 12.0f}) {
+        a.transform().setPosition({-0.05f * (z + 1), 0, z});
+        b.transform().setPosition({0.05f * (z + 1), 0, z});
+        render();
+        float px = projectedRadiusPixels(0.2f, z + 1, cam.fieldOfView, kHeight);
+        int level = detail->levelFor(px);
+        seen.insert(level);
+        // Both balls at the level of their size, in one instanced call.
+        EXPECT_EQ(renderer->stats().triangles, 2 * trianglesOf(level)) << "depth " << z + 1;
+        EXPECT_EQ(renderer->stats().drawCalls, 1) << "depth " << z + 1;
+    }
+    EXPECT_EQ(seen.size(), detail->levels.size()) << "the depths should reach every level";
+    // Twice the scale covers twice the pixels: a nearer level again.
+    a.transform().setPosition({-0.3f, 0, 1});
+    b.transform().setPosition({0.3f, 0, 1});
+    render();
+    const int small = renderer->stats().triangles / 2;
+    a.transform().setLocalScale({2, 2, 2});
+    render();
+    EXPECT_GT(renderer->stats().triangles - small, small) << "the scaled ball kept its level";
+    // Without levels the mesh itself is drawn however small it is.
+    a.detail = nullptr;
+    b.detail = nullptr;
+    a.transform().setPosition({0, 0, 30});
+    b.transform().setPosition({0, 0, 30});
+    render();
+    EXPECT_EQ(renderer->stats().triangles, 2 * trianglesOf(0));
 }
 
 TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {

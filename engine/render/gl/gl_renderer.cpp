@@ -297,17 +297,34 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
                     Vec3 centre = world.center();
                     if (!frustum.intersectsSphere(centre, world.size().length() * 0.5f)) continue;
                     float depth = dot(centre - cam.eye, cam.forward);
+                    const Mesh* drawnMesh = mr->mesh.get();
+                    if (mr->detail && mr->detail->levels.size() > 1) {
+                        // The level by the radius it covers: the largest half extent of
+                        // the mesh's bounds times the largest scale, at its centre's depth.
+                        Vec3 half = gpu->bounds.size() * 0.5f, s = t.lossyScale();
+                        float r = std::max({half.x, half.y, half.z}) *
+                                  std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+                        float px =
+                            projectedRadiusPixels(r, depth, camera->fieldOfView, screen.height);
+                        int level = mr->detail->levelFor(px);
+                        const auto& chosen = mr->detail->levels[static_cast<size_t>(level)].mesh;
+                        if (level > 0 && chosen)
+                            if (gl::GpuMesh* g = m.meshes.get(chosen, m.uploads)) {
+                                gpu = g;
+                                drawnMesh = chosen.get();
+                            }
+                    }
                     auto instance = static_cast<std::uint32_t>(m.instances.size());
                     gl::InstanceData& d = m.instances.emplace_back();
                     std::copy(&model.m[0][0], &model.m[0][0] + 16, d.model);
                     normalMatrix(t, d.normal);
                     bool drawn = false;
-                    for (int s = 0; s < mr->mesh->subMeshCount(); ++s) {
+                    for (int s = 0; s < drawnMesh->subMeshCount(); ++s) {
                         if (static_cast<size_t>(s) >= mr->materials.size() ||
                             !mr->materials[static_cast<size_t>(s)])
                             continue;
                         const Material& mat = *mr->materials[static_cast<size_t>(s)];
-                        SubMesh sm = mr->mesh->subMesh(s);
+                        SubMesh sm = drawnMesh->subMesh(s);
                         auto end = std::min<size_t>(
                             static_cast<size_t>(sm.firstIndex) + sm.indexCount, gpu->indexCount);
                         if (sm.firstIndex >= end) continue;

@@ -7,7 +7,8 @@
 // graphics card, none on a software rasterizer unless asked; see GlRendererOptions):
 //   1. opaque MeshRenderers (a mesh, one material per sub-mesh), lit by the first
 //      DirectionalLight (or a soft default), grouped by material and mesh so objects
-//      that share both go out as one instanced call;
+//      that share both go out as one instanced call; a renderer with detail levels
+//      draws the level its on-screen radius asks for (engine/render/mesh_detail.hpp);
 //   2. a blob shadow under each MeshRenderer with blobShadow set, all in one call;
 //   3. transparent MeshRenderers and SpriteRenderers (the backdrop), back to front
 //      within their sortingOrder, consecutive sprites of one texture in one call;
