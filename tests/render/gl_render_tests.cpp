@@ -265,6 +265,7 @@ TEST_F(GlRender, DrawsTheDetailLevelItsSizeOnScreenAsksFor) {
     // The picture is 192 pixels tall: a ball of 0.2 covers 83 pixels at 0.4 in front of the
     // camera, 33 at 1, 17 at 2 and 6 at 6.
     Camera& cam = addCamera({0, 0, -1}, {0, 0, 0});
+    render();  // the renderer's own first frame (its picture drawn ahead)
     auto detail = meshes::sphereDetail(0.2f, {40, 24, 16, 12});
     auto mat = Material::create("ball", Color::white());
     MeshRenderer& a = addMesh(*engine, "ball a", detail->levels.front().mesh, mat, {0, 0, 0});
@@ -276,6 +277,9 @@ TEST_F(GlRender, DrawsTheDetailLevelItsSizeOnScreenAsksFor) {
                                 3);
     };
     std::set<int> seen;
+    render();
+    EXPECT_EQ(renderer->stats().meshUploads, static_cast<int>(detail->levels.size()))
+        << "every level goes up at first sight, not on the frame that first needs it";
     for (float z : {-0.6f, 0.0f, 1.0f, 5.0f, 12.0f}) {
         a.transform().setPosition({-0.05f * (z + 1), 0, z});
         b.transform().setPosition({0.05f * (z + 1), 0, z});
@@ -286,6 +290,7 @@ TEST_F(GlRender, DrawsTheDetailLevelItsSizeOnScreenAsksFor) {
         // Both balls at the level of their size, in one instanced call.
         EXPECT_EQ(renderer->stats().triangles, 2 * trianglesOf(level)) << "depth " << z + 1;
         EXPECT_EQ(renderer->stats().drawCalls, 1) << "depth " << z + 1;
+        EXPECT_EQ(renderer->stats().meshUploads, 0) << "depth " << z + 1;
     }
     EXPECT_EQ(seen.size(), detail->levels.size()) << "the depths should reach every level";
     // Twice the scale covers twice the pixels: a nearer level again.

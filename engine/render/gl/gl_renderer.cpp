@@ -372,13 +372,17 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
                                   std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
                         float px =
                             projectedRadiusPixels(r, depth, camera->fieldOfView, screen.height);
-                        int level = mr->detail->levelFor(px);
-                        const auto& chosen = mr->detail->levels[static_cast<size_t>(level)].mesh;
-                        if (level > 0 && chosen)
-                            if (gl::GpuMesh* g = m.meshes.get(chosen, m.uploads)) {
+                        const int level = mr->detail->levelFor(px);
+                        // Every level is on the GPU from the first sight of the object: a
+                        // level first needed later costs no upload on that frame.
+                        for (int i = 0; i < static_cast<int>(mr->detail->levels.size()); ++i) {
+                            const auto& lm = mr->detail->levels[static_cast<size_t>(i)].mesh;
+                            gl::GpuMesh* g = lm ? m.meshes.get(lm, m.uploads) : nullptr;
+                            if (i == level && i > 0 && g) {
                                 gpu = g;
-                                drawnMesh = chosen.get();
+                                drawnMesh = lm.get();
                             }
+                        }
                     }
                     auto instance = static_cast<std::uint32_t>(m.instances.size());
                     gl::InstanceData& d = m.instances.emplace_back();
