@@ -227,7 +227,7 @@ TEST_F(GlRender, MultisamplingFollowsTheRendererFoundUnlessForced) {
 
 TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {
     addCamera({0, 0, -3}, {0, 0, 0});
-    render();  // the renderer's first frame uploads its own picture drawn ahead (the shadow)
+    render(2);  // the renderer's own picture drawn ahead (the shadow) goes up on frame 2
     auto tex = Texture::create(2, 2, Color{1, 0, 0});
     auto mat = Material::create("pic", Color::white());
     mat->unlit = true;
@@ -290,7 +290,7 @@ TEST_F(GlRender, DrawsTheDetailLevelItsSizeOnScreenAsksFor) {
     // The picture is 192 pixels tall: a ball of 0.2 covers 83 pixels at 0.4 in front of the
     // camera, 33 at 1, 17 at 2 and 6 at 6.
     Camera& cam = addCamera({0, 0, -1}, {0, 0, 0});
-    render();  // the renderer's own first frame (its picture drawn ahead)
+    render(2);  // the renderer's own picture drawn ahead goes up on frame 2
     auto detail = meshes::sphereDetail(0.2f, {40, 24, 16, 12});
     auto mat = Material::create("ball", Color::white());
     MeshRenderer& a = addMesh(*engine, "ball a", detail->levels.front().mesh, mat, {0, 0, 0});
@@ -386,7 +386,7 @@ TEST_F(GlRender, MipmapsMadeOnTheCpuMatchTheDrivers) {
 
 TEST_F(GlRender, PicturesDrawnAheadAreUploadedOnePerFrameAndLeaveNoTrace) {
     addCamera({0, 0, -3}, {0, 0, 0});
-    Bitmap plain = render();  // the renderer's own picture ahead (the shadow) goes first
+    Bitmap plain = render(2);  // the renderer's own picture ahead (the shadow) goes first
     auto red = Texture::create(8, 8, Color{1, 0, 0}), blue = Texture::create(8, 8, Color{0, 0, 1});
     eng::drawAhead(*engine).add(red);
     eng::drawAhead(*engine).add(blue);
