@@ -225,7 +225,7 @@ int runGame(const AppOptions& options) {
     // Any scene starts with the long-lived services the start-up scene would have made.
     startInScene(engine, first);
     // A run that draws has its first pictures painted on workers meanwhile.
-    if (window) paintAheadForDisplay();
+    if (window) paintAheadForDisplay(engine);
 
     if (!options.screenshot.empty()) return writeScreenshot(engine, *window, options);
     if (window) {

@@ -31,6 +31,7 @@ struct AppOptions {
     // software rasterizer.
     int msaa = -1;
     std::string screenshot;  // a PNG of the last of --frames frames, then quit
+    std::string frameTimes;  // --frame-times FILE: one line per windowed frame (frame_times.hpp)
     // The ad network: the sandbox's option string (docs/host.md) or "off".
     std::string ads = "fill=1,latency=1.5,video=5";
     std::string hostInput;    // --host FILE|-: the native host's message lines; empty: none

@@ -437,9 +437,8 @@ void dressBall(eng::Object& ball, float radius) {
     r->receiveBlobShadows = false;
 }
 
-int paintCourtAhead() {
-    return static_cast<int>(paintAhead(boardTexture().get())) +
-           static_cast<int>(paintAhead(netTexture().get()));
+std::vector<std::shared_ptr<eng::Texture>> courtPictures() {
+    return {boardTexture(), netTexture()};
 }
 
 }  // namespace hoop::art

@@ -10,6 +10,7 @@ namespace eng {
 class Engine;
 class Object;
 class MeshDetail;
+class Texture;
 }  // namespace eng
 
 namespace hoop::art {
@@ -43,8 +44,8 @@ std::shared_ptr<eng::MeshDetail> makeBallDetail(float radius);
 // use, set when the ball starts).
 void dressBall(eng::Object& ball, float radius);
 
-// Starts painting the court's own pictures (the backboard, the net) on workers, so the
-// game scene's first frame does not wait for them (see paint_cache.hpp).
-int paintCourtAhead();  // how many were handed to workers
+// The court's own pictures (the backboard, the net), for painting them ahead on workers
+// so the game scene's first frame does not wait for them (see paint_cache.hpp).
+std::vector<std::shared_ptr<eng::Texture>> courtPictures();
 
 }  // namespace hoop::art

@@ -8,6 +8,8 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include "engine/render/draw_ahead.hpp"
+#include "engine/render/gl/gpu_cache.hpp"
 #include "engine/render/gl/png_writer.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_detail.hpp"
@@ -225,6 +227,7 @@ TEST_F(GlRender, MultisamplingFollowsTheRendererFoundUnlessForced) {
 
 TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {
     addCamera({0, 0, -3}, {0, 0, 0});
+    render();  // the renderer's first frame uploads its own picture drawn ahead (the shadow)
     auto tex = Texture::create(2, 2, Color{1, 0, 0});
     auto mat = Material::create("pic", Color::white());
     mat->unlit = true;
@@ -300,6 +303,83 @@ TEST_F(GlRender, DrawsTheDetailLevelItsSizeOnScreenAsksFor) {
     b.transform().setPosition({0, 0, 30});
     render();
     EXPECT_EQ(renderer->stats().triangles, 2 * trianglesOf(0));
+}
+
+TEST_F(GlRender, MipmapsMadeOnTheCpuMatchTheDrivers) {
+    struct Size {
+        int w, h;
+    };
+    for (Size size : {Size{64, 64}, Size{64, 48}, Size{16, 128}}) {
+        auto tex = Texture::create(size.w, size.h);
+        tex->filter = FilterMode::Trilinear;
+        std::uint32_t state = 12345;  // a fixed noise: every texel differs from its neighbours
+        for (auto& p : tex->mutablePixels()) {
+            state = state * 1664525u + 1013904223u;
+            p = {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
+                 static_cast<std::uint8_t>(state >> 8), static_cast<std::uint8_t>(state >> 4)};
+        }
+        gl::TextureCache cache;
+        gl::UploadStats stats;
+        GLuint ours = cache.get(tex, stats);
+        ASSERT_NE(ours, 0u);
+        GLuint driver = 0;
+        glGenTextures(1, &driver);
+        glBindTexture(GL_TEXTURE_2D, driver);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.w, size.h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     tex->pixels().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        int w = size.w, h = size.h, levels = 0;
+        for (int level = 1; w > 1 || h > 1; ++level, ++levels) {
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            std::vector<Rgba8> a(static_cast<size_t>(w * h)), b(a.size());
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glBindTexture(GL_TEXTURE_2D, ours);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, a.data());
+            glBindTexture(GL_TEXTURE_2D, driver);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, b.data());
+            int worst = 0;
+            for (size_t i = 0; i < a.size(); ++i)
+                worst = std::max({worst, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g),
+                                  std::abs(a[i].b - b[i].b), std::abs(a[i].a - b[i].a)});
+            // Rounding is the driver's own (it may filter in float from level 0): one step
+            // at the first level, a few by the last. A misplaced block of this noise is off
+            // by tens.
+            EXPECT_LE(worst, level == 1 ? 1 : 3) << size.w << "x" << size.h << " level " << level;
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_GE(levels, 6);
+        glDeleteTextures(1, &driver);
+    }
+}
+
+TEST_F(GlRender, PicturesDrawnAheadAreUploadedOnePerFrameAndLeaveNoTrace) {
+    addCamera({0, 0, -3}, {0, 0, 0});
+    Bitmap plain = render();  // the renderer's own picture ahead (the shadow) goes first
+    auto red = Texture::create(8, 8, Color{1, 0, 0}), blue = Texture::create(8, 8, Color{0, 0, 1});
+    eng::drawAhead(*engine).add(red);
+    eng::drawAhead(*engine).add(blue);
+    Bitmap first = render();
+    EXPECT_EQ(renderer->stats().drawnAhead, 1);
+    EXPECT_EQ(renderer->stats().textureUploads, 1);
+    EXPECT_EQ(renderer->stats().drawCalls, 0) << "drawing ahead counted as the frame's drawing";
+    render();
+    EXPECT_EQ(renderer->stats().drawnAhead, 1);
+    render();
+    EXPECT_EQ(renderer->stats().drawnAhead, 0);
+    // Nothing of them shows: the frames look as they did without.
+    for (int y = 0; y < kHeight; y += 7)
+        for (int x = 0; x < kWidth; x += 7)
+            ASSERT_EQ(first.at(x, y), plain.at(x, y)) << x << "," << y;
+    // A scene that then draws them uploads nothing.
+    auto mat = Material::create("pic", Color::white());
+    mat->unlit = true;
+    mat->mainTexture = red;
+    addMesh(*engine, "quad", meshes::quad(3, 3), mat, {0, 0, 0});
+    Bitmap shown = render();
+    EXPECT_EQ(renderer->stats().textureUploads, 0) << "the picture drawn ahead was uploaded again";
+    EXPECT_GT(shown.at(kWidth / 2, kHeight / 2).r, 200);
 }
 
 TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {

@@ -13,6 +13,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/draw_ahead.hpp"
 #include "engine/render/gl/gl_convention.hpp"
 #include "engine/render/gl/gl_painter.hpp"
 #include "engine/render/gl/gpu_cache.hpp"
@@ -22,6 +23,7 @@
 #include "engine/render/gl/ui_drawer.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/overlay.hpp"
+#include "engine/render/primitives.hpp"
 #include "engine/render/renderers.hpp"
 
 namespace eng {
@@ -128,6 +130,7 @@ struct GlRenderer::Impl {
     size_t instanceCapacity = 0;
     int maxSamples = 0;
     std::shared_ptr<Texture> blob;
+    std::shared_ptr<Mesh> warmQuad;  // what a picture drawn ahead is drawn on
     int framesSinceCollect = 0;
 
     // Per-frame lists, kept between frames for their capacity.
@@ -206,6 +209,8 @@ GlRenderer::GlRenderer(Engine& engine, GlRendererOptions options)
                    software ? "a software rasterizer: no multisampling" : "4x multisampling");
     }
     m.blob = makeBlobTexture();
+    m.warmQuad = meshes::quad(1, 1);
+    drawAhead(engine).add(m.blob);  // the first thrown ball's shadow then costs nothing
     // Left-handed meshes wound clockwise seen from outside: see gl_convention.hpp.
     glFrontFace(GL_CW);
     ok_ = true;
@@ -242,6 +247,66 @@ bool GlRenderer::redrawWith(const std::function<void(Painter2D&)>& over) {
     return true;
 }
 
+void GlRenderer::drawOneAhead() {
+    auto* ahead = engine().system<DrawAhead>();
+    if (!ahead || ahead->pending() == 0) return;
+    std::shared_ptr<Texture> texture = ahead->takeReady();
+    if (!texture) return;
+    Impl& m = *impl_;
+    GLuint name = m.textures.get(texture, m.uploads);
+    gl::GpuMesh* quad = m.meshes.get(m.warmQuad, m.uploads);
+    if (!name || !quad) return;
+    // A quad over the middle of the picture (identity transforms: clip space), drawn with
+    // the picture in the states a frame draws pictures in: opaque and blended meshes,
+    // then blended quads (sprites, shadows, the 2D layer's program).
+    const Mat4 identity = Mat4::identity();
+    gl::InstanceData instance{};
+    std::copy(&identity.m[0][0], &identity.m[0][0] + 16, instance.model);
+    instance.normal[0] = instance.normal[4] = instance.normal[8] = 1;
+    glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
+    if (m.instanceCapacity < sizeof instance) m.instanceCapacity = sizeof instance;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceCapacity), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof instance, &instance);
+    m.mesh.use();
+    glUniformMatrix4fv(m.u.viewProjection, 1, GL_FALSE, &identity.m[0][0]);
+    glUniform1i(m.u.hasTexture, 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glBindVertexArray(quad->vao);
+    gl::bindInstances(m.instanceBuffer, 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    auto draw = [&] {
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(quad->indexCount),
+                                GL_UNSIGNED_INT, nullptr, 1);
+    };
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    draw();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    draw();
+    glBindVertexArray(0);
+    int calls = 0;
+    m.quads.begin(identity, &calls);
+    m.quads.add(name,
+                {{{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}},
+                 {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+                Color::white());
+    m.quads.flush();
+    glDisable(GL_DEPTH_TEST);
+    m.quads.begin(identity, &calls);
+    m.quads.add(name,
+                {{{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}},
+                 {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+                Color::white());
+    m.quads.flush();
+    ++stats_.drawnAhead;
+}
+
 void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     Impl& m = *impl_;
     stats_ = {};
@@ -257,6 +322,7 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     }
     m.target.bind();
     glDisable(GL_SCISSOR_TEST);
+    drawOneAhead();  // before the clear, which wipes it
     glDepthMask(GL_TRUE);
     Camera* camera = Camera::main(engine());
     Color bg = camera ? camera->background : Color::black();

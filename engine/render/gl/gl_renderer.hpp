@@ -17,8 +17,10 @@
 //      (engine/render/overlay.hpp). The window presents it.
 //
 // GPU copies of textures and meshes are cached and refreshed when their version()
-// moves. Without a GL context the renderer reports why (ok() is false, error() says)
-// and draws nothing. Headless runs and tests simply have no GlRenderer.
+// moves. Pictures handed ahead (engine/render/draw_ahead.hpp) are uploaded and drawn out
+// of sight, one per frame, before the scene that shows them. Without a GL context the renderer
+// reports why (ok() is false, error() says) and draws nothing. Headless runs and tests simply have
+// no GlRenderer.
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +67,7 @@ struct RenderStats {
     int uiGraphics = 0;  // UI images and texts drawn
     int textureUploads = 0;
     int meshUploads = 0;
+    int drawnAhead = 0;  // pictures of the DrawAhead list prepared this frame
 };
 
 class GlRenderer : public System {
@@ -100,6 +103,7 @@ public:
 
 private:
     void drawFrame(const std::function<void(Painter2D&)>* over = nullptr);
+    void drawOneAhead();
 
     GlRendererOptions options_;
     std::unique_ptr<Impl> impl_;
