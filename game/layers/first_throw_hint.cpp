@@ -123,7 +123,7 @@ void FirstThrowHint::place(float t) {
         rect.setAnchoredPosition(press_ * (1 / scale));
         const eng::Vec2 size = rect.sizeDelta();
         rect.setSizeDelta({size.x, up / scale});
-        setAlpha(trail.get(), up > 1 ? 0.7f * alpha : 0.0f);
+        setAlpha(trail.get(), up > 1 ? 0.85f * alpha : 0.0f);
     }
 }
 
