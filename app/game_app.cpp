@@ -118,6 +118,8 @@ int runGame(const AppOptions& options) {
     // The window comes first: the engine (and its renderer's GL objects) must go before it.
     std::unique_ptr<eng::GameWindow> window;
     if (!options.headless || !options.screenshot.empty()) {
+        // The first pictures need nothing but their looks: workers paint them meanwhile.
+        paintAheadForStart();
         std::string error;
         window = openGameWindow(options, error);
         if (!window) {

@@ -116,6 +116,9 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync,
                  "do not wait for the display between frames (for measuring)");
+    cli.add_flag("--announce-first-frame", out.announceFirstFrame,
+                 "print the line first-frame on standard output as soon as the first frame is "
+                 "on the screen (for timing start-up)");
     cli.add_option(
         "--screenshot", out.screenshot,
         "render --frames frames (default 120) in a hidden window, write the last one to this PNG, "

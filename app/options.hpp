@@ -27,6 +27,9 @@ struct AppOptions {
     int windowWidth = 540;  // screen points, portrait like a phone
     int windowHeight = 960;
     bool vsync = true;  // --no-vsync: unpaced frames, for measuring
+    // --announce-first-frame: a line "first-frame" on standard output once the first
+    // frame is on the screen (for timing start-up from outside; scripts/bench).
+    bool announceFirstFrame = false;
     // --msaa: samples of the 3D picture; -1 (auto): 4 on a graphics card, none on a
     // software rasterizer.
     int msaa = -1;

@@ -1,11 +1,13 @@
 #include "app/window_run.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,7 +183,12 @@ int runWindowedLoop(eng::Engine& engine, eng::GameWindow& window, const AppOptio
         engine.frame();
         window.present();
         if (frameTimes) frameTimes->frame(start, Clock::now(), engine.activeSceneName());
-        ++frames;
+        if (++frames == 1 && options.announceFirstFrame) {
+            // On the screen means drawn, not only queued: the driver may defer the work.
+            glFinish();
+            std::fputs("first-frame\n", stdout);
+            std::fflush(stdout);
+        }
         wait();
     }
     return frames;

@@ -28,7 +28,7 @@ std::shared_ptr<eng::Texture> fadeTexture() {
         t->filter = eng::FilterMode::Bilinear;
         for (int x = 0; x < w; ++x) {
             float u = static_cast<float>(x) / (w - 1);
-            float a = std::pow(1.0f - u, 1.5f);
+            float a = 1.0f - u;
             for (int y = 0; y < 2; ++y)
                 t->setPixel(x, y, eng::toRgba8(eng::Color::white().withAlpha(a)));
         }

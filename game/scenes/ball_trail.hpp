@@ -27,10 +27,10 @@ class ShotTraces;
 class BallTrail : public eng::Component {
 public:
     static constexpr int kTrails = 4;   // balls trailed at once
-    static constexpr int kPoints = 10;  // positions per trail
-    static constexpr float kLife = 0.14f;
+    static constexpr int kPoints = 14;  // positions per trail
+    static constexpr float kLife = 0.22f;
     static constexpr float kMinSpeed = 1.0f;  // slower than this lays no point
-    float halfWidth = 0.13f;                  // at the ball; zero at the tail
+    float halfWidth = 0.15f;                  // at the ball; zero at the tail
 
     const ShotTraces* balls = nullptr;
 

@@ -22,8 +22,9 @@ namespace palette = art::palette;
 
 namespace {
 
-// How far above the ring's centre a popup starts (scene units).
-constexpr float kPopupAboveRing = 0.45f;
+// How far above the ring's centre a popup starts (scene units): over the board's top.
+constexpr float kPopupAboveRing = 0.95f;
+constexpr eng::Color kShade = palette::kUiOutline.withAlpha(0.6f);
 
 float easeOut(float t) {
     return 1 - (1 - t) * (1 - t);
@@ -44,8 +45,21 @@ float popAlpha(float age) {
     return std::clamp(1 - (age - hold) / (BasketFeedback::kPopupLife - hold), 0.0f, 1.0f);
 }
 
-void setActive(const eng::Ref<eng::Text>& t, bool on) {
-    if (t && t->object().activeSelf() != on) t->object().setActive(on);
+void setActive(const eng::Ref<eng::Object>& o, bool on) {
+    if (o && o->activeSelf() != on) o->setActive(on);
+}
+
+// A label with a soft shadow under it, in a container of its own; returns the label.
+eng::Text& shadedText(eng::RectTransform& parent, const char* name, eng::Vec2 at, eng::Vec2 size,
+                      const char* text, int fontSize, eng::Color color, eng::Text*& shade) {
+    auto& group = ui::createRect(parent, name, {.position = at, .size = size});
+    shade = &ui::createText(group, "Shade", {.position = {5, -6}, .size = size}, text, fontSize);
+    shade->fontStyle = eng::FontStyle::Bold;
+    shade->color = kShade;
+    auto& label = ui::createText(group, "Text", {.size = size}, text, fontSize);
+    label.fontStyle = eng::FontStyle::Bold;
+    label.color = color;
+    return label;
 }
 
 }  // namespace
@@ -112,9 +126,9 @@ void BasketFeedback::showPopup(int points, bool clean) {
     char digits[16] = {'+'};
     auto end = std::to_chars(digits + 1, digits + sizeof digits, points).ptr;
     slot->points->text.assign(digits, end);
+    slot->pointsShade->text.assign(digits, end);
     slot->points->color = points >= 3 ? palette::kUiYellow : palette::kUiText;
-    setActive(slot->word, clean);
-    if (slot->word) slot->word->color = palette::kUiGreen;
+    setActive(slot->wordGroup, clean);
     eng::Camera* camera = eng::Camera::main(engine());
     eng::Vec3 at = basket ? basket->transform().position() : eng::Vec3{};
     eng::Vec3 s =
@@ -146,7 +160,8 @@ void BasketFeedback::animatePopups(float dt) {
         p.root->transform().setLocalScale({k, k, 1});
         const float a = popAlpha(p.age);
         p.points->color = p.points->color.withAlpha(a);
-        if (p.word) p.word->color = p.word->color.withAlpha(a);
+        p.word->color = palette::kUiGreen.withAlpha(a);
+        p.pointsShade->color = p.wordShade->color = kShade.withAlpha(kShade.a * a);
     }
 }
 
@@ -200,18 +215,17 @@ BasketFeedback& buildBasketFeedback(eng::Engine& e, const FeedbackParts& parts) 
             BasketFeedback::Popup& p = feedback.popups[static_cast<size_t>(i)];
             auto& root = ui::createRect(*parts.canvas, "BasketPopup" + std::to_string(i),
                                         {.size = {700, 300}});
-            auto& points = ui::createText(root, "Points", {.position = {0, 45}, .size = {700, 180}},
-                                          "+3", theme.type.huge - 20);
-            points.fontStyle = eng::FontStyle::Bold;
-            points.raycastTarget = false;
-            auto& word = ui::createText(root, "Word", {.position = {0, -80}, .size = {700, 110}},
-                                        kCleanBasketWord, theme.type.title);
-            word.fontStyle = eng::FontStyle::Bold;
-            word.color = palette::kUiGreen;
-            word.raycastTarget = false;
+            eng::Text *pointsShade = nullptr, *wordShade = nullptr;
+            auto& points = shadedText(root, "Points", {0, 45}, {700, 180}, "+3",
+                                      theme.type.huge - 20, palette::kUiYellow, pointsShade);
+            auto& word = shadedText(root, "Word", {0, -80}, {700, 110}, kCleanBasketWord,
+                                    theme.type.title, palette::kUiGreen, wordShade);
             p.root = &root;
             p.points = &points;
+            p.pointsShade = pointsShade;
             p.word = &word;
+            p.wordShade = wordShade;
+            p.wordGroup = word.object().parent();
             root.object().setActive(false);
         }
     }

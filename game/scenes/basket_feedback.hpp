@@ -51,8 +51,10 @@ public:
 
     struct Popup {
         eng::Ref<eng::RectTransform> root;
-        eng::Ref<eng::Text> points, word;
-        eng::Vec2 from{};  // screen point it rises from
+        eng::Ref<eng::Text> points, word;            // the figures and the word
+        eng::Ref<eng::Text> pointsShade, wordShade;  // a soft shadow under each
+        eng::Ref<eng::Object> wordGroup;             // the word with its shadow
+        eng::Vec2 from{};                            // screen point it rises from
         float age = 0;
         bool live = false;
     };

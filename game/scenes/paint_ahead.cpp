@@ -3,12 +3,18 @@
 #include "engine/render/draw_ahead.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/sprite.hpp"
+#include "game/art/menu_art.hpp"
 #include "game/art/paint_cache.hpp"
 #include "game/art/scene_art.hpp"
 #include "game/art/ui_theme.hpp"
 #include "game/config/tal_game_config.hpp"
 
 namespace hoop {
+
+int paintAheadForStart() {
+    int started = art::paintAhead(art::menuArt().texture.get()) ? 1 : 0;
+    return started + (art::paintAhead(art::uiAtlas().get()) ? 1 : 0);
+}
 
 int paintAheadForDisplay(eng::Engine& engine) {
     int started = 0;

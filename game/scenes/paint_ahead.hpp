@@ -9,6 +9,7 @@
 // so the renderer uploads and first draws it during the start-up wait and the start
 // menu, once its worker is done, not on the frame after the play button.
 //
+//   hoop::paintAheadForStart();           // first of all, before the window opens
 //   hoop::paintAheadForDisplay(engine);   // once the long-lived services exist
 
 namespace eng {
@@ -16,6 +17,11 @@ class Engine;
 }
 
 namespace hoop {
+
+// The start menu's own pictures and the interface atlas: they need nothing but their
+// looks, so their workers can start before anything else, while the window and the
+// engine are made. Returns how many pictures were handed to workers.
+int paintAheadForStart();
 
 // Returns how many pictures were handed to workers.
 int paintAheadForDisplay(eng::Engine& engine);

@@ -13,6 +13,7 @@
 #include "engine/render/draw_ahead.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/sprite.hpp"
+#include "game/art/menu_art.hpp"
 #include "game/art/paint_cache.hpp"
 #include "game/art/ui_theme.hpp"
 #include "game/config/tal_game_config.hpp"
@@ -133,6 +134,24 @@ TEST_F(LazyLooks, PicturesPaintedAheadAreListedForTheRendererOnceReady) {
     EXPECT_EQ(taken.size(), listed) << "pictures still not ready after 20 s";
     EXPECT_NE(std::find(taken.begin(), taken.end(), ball), taken.end());
     EXPECT_EQ(list->pending(), 0u);
+}
+
+// Before the window opens, workers take the start menu's pictures: the title, backdrop
+// and icons, and the interface atlas. Neither is left for the first frame to paint.
+TEST(LazyMenuArt, TheStartMenusPicturesGoToWorkersBeforeAnythingElse) {
+    const eng::Texture* menu = hoop::art::menuArt().texture.get();
+    const eng::Texture* atlas = hoop::art::uiAtlas().get();
+    hoop::paintAheadForStart();
+    for (const eng::Texture* t : {menu, atlas}) {
+        EXPECT_FALSE(paintAhead(t)) << t->name << " was left for the first frame";
+        EXPECT_GT(t->pixels().size(), 0u);
+    }
+    EXPECT_EQ(hoop::paintAheadForStart(), 0) << "asking again starts nothing";
+    // The menu art is really painted: its title lettering is not all see-through.
+    int opaque = 0;
+    for (const eng::Rgba8& p : menu->pixels())
+        opaque += p.a > 200;
+    EXPECT_GT(opaque, 10000);
 }
 
 }  // namespace

@@ -261,6 +261,31 @@ TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {
     EXPECT_LT(edge.b, 200) << "the mesh change did not reach the GPU";
 }
 
+// A texture drawn far smaller than it is samples its smaller levels: a one-texel
+// black-and-white checker seen at about a tenth of its size reads as an even grey. With
+// levels missing the texture would be incomplete (black), with none a noisy mix.
+TEST_F(GlRender, AMinifiedTextureShowsTheAverageOfItsTexels) {
+    addCamera({0, 0, -3}, {0, 0, 0});
+    auto tex = Texture::create(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            tex->setPixel(x, y, (x + y) % 2 ? Rgba8{255, 255, 255, 255} : Rgba8{0, 0, 0, 255});
+    tex->filter = FilterMode::Trilinear;
+    auto mat = Material::create("checker", Color::white());
+    mat->unlit = true;
+    mat->mainTexture = tex;
+    addMesh(*engine, "quad", meshes::quad(1, 1), mat, {0, 0, 0});
+
+    Bitmap picture = render();
+    // The quad covers a few dozen pixels around the centre: each is close to mid grey.
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const Rgba8 c = picture.at(kWidth / 2 + dx, kHeight / 2 + dy);
+            EXPECT_NEAR(c.r, 128, 24) << "at " << dx << ", " << dy;
+            EXPECT_NEAR(c.g, 128, 24) << "at " << dx << ", " << dy;
+        }
+}
+
 TEST_F(GlRender, DrawsTheDetailLevelItsSizeOnScreenAsksFor) {
     // The picture is 192 pixels tall: a ball of 0.2 covers 83 pixels at 0.4 in front of the
     // camera, 33 at 1, 17 at 2 and 6 at 6.

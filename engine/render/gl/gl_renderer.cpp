@@ -312,19 +312,26 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     stats_ = {};
     m.uploads = {};
     ScreenSize screen = engine().screen();
-    int samples = std::min(options_.msaaSamples, m.maxSamples);
-    if (!m.target.ensure(screen, samples) && !m.target.ensure(screen, 0)) {
-        if (!error_.empty()) return;
-        error_ = "the driver refuses a framebuffer of " + std::to_string(screen.width) + "x" +
-                 std::to_string(screen.height);
-        log::error(error_);
-        return;
+    Camera* camera = Camera::main(engine());
+    // Without a camera there is no 3D picture to draw apart and resolve: the clear and
+    // the 2D layer go straight into the window's picture.
+    if (camera) {
+        int samples = std::min(options_.msaaSamples, m.maxSamples);
+        if (!m.target.ensure(screen, samples) && !m.target.ensure(screen, 0)) {
+            if (!error_.empty()) return;
+            error_ = "the driver refuses a framebuffer of " + std::to_string(screen.width) + "x" +
+                     std::to_string(screen.height);
+            log::error(error_);
+            return;
+        }
+        m.target.bind();
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, screen.width, screen.height);
     }
-    m.target.bind();
     glDisable(GL_SCISSOR_TEST);
     drawOneAhead();  // before the clear, which wipes it
     glDepthMask(GL_TRUE);
-    Camera* camera = Camera::main(engine());
     Color bg = camera ? camera->background : Color::black();
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -616,7 +623,7 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
 
     // ---- resolve: the 2D layer goes straight into the window's single-sample picture
     // (its edges are the pictures' own, and it costs a quarter of the fill there)
-    m.target.resolveTo(0);
+    if (camera) m.target.resolveTo(0);
 
     // ---- 2D: UI canvases, then the overlay drawers
     glDisable(GL_DEPTH_TEST);
