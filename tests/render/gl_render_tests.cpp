@@ -412,6 +412,46 @@ TEST_F(GlRender, PicturesDrawnAheadAreUploadedOnePerFrameAndLeaveNoTrace) {
     EXPECT_GT(shown.at(kWidth / 2, kHeight / 2).r, 200);
 }
 
+TEST_F(GlRender, OpaqueMeshesDrawNearestFirstSoHiddenPixelsAreNotShaded) {
+    auto samplesOf = [&] {
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        frame();
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint n = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
+        glDeleteQueries(1, &query);
+        return n;
+    };
+    // Five quads, each larger and further than the one before and each with its own
+    // material and mesh (so neither orders them), made in two mixed orders: only the
+    // furthest one's pixels are left for it, all others are covered by nearer quads.
+    const int orders[2][5] = {{2, 0, 4, 1, 3}, {3, 1, 4, 0, 2}};
+    for (const auto& order : orders) {
+        engine = std::make_unique<eng::Engine>(hr::test::headlessConfig());
+        engine->setScreenSize(context->drawableSize());
+        renderer = &engine->addSystem<eng::GlRenderer>();
+        addCamera({0, 0, -3}, {0, 0, 0});
+        render(2);
+        MeshRenderer* quads[5] = {};
+        for (int k : order) {
+            std::string name = "quad" + std::to_string(k);
+            quads[k] = &addMesh(*engine, name.c_str(), meshes::quad(0.4f * (k + 1), 0.4f * (k + 1)),
+                                Material::create(name, Color::white()), {0, 0, 0.5f * k});
+        }
+        for (int k = 0; k < 4; ++k)
+            quads[k]->setEnabled(false);
+        const GLuint furthestAlone = samplesOf();
+        ASSERT_GT(furthestAlone, 1000u);
+        for (int k = 0; k < 4; ++k)
+            quads[k]->setEnabled(true);
+        EXPECT_EQ(samplesOf(), furthestAlone)
+            << "made in order " << order[0] << order[1] << order[2] << order[3] << order[4]
+            << ": hidden parts of further quads were shaded";
+    }
+}
+
 TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {
     addCamera({0, 0, -3}, {0, 0, 0}).background = Color::black();
     int banner = overlayDrawers(*engine).add([](Painter2D& p) {

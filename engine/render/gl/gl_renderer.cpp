@@ -70,10 +70,11 @@ struct Caster {
     size_t receiverIndex;
 };
 
-// A run of opaque items that draw as one instanced call.
+// A run of opaque items that draw as one instanced call; `depth` is its nearest item's.
 struct Run {
     const MeshItem* item;
     std::uint32_t firstInstance, count;
+    float depth;
 };
 
 std::shared_ptr<Texture> makeBlobTexture() {
@@ -512,7 +513,8 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
             }
         }
 
-        // ---- order: opaque by material, texture, mesh; transparent back to front
+        // ---- order: opaque by material, texture, mesh (into runs, drawn nearest first);
+        // transparent back to front
         std::sort(m.opaque.begin(), m.opaque.end(), [](const MeshItem& a, const MeshItem& b) {
             if (a.material != b.material) return a.material < b.material;
             if (a.gpu != b.gpu) return a.gpu < b.gpu;
@@ -537,11 +539,18 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
                 if (r.item->material == it.material && r.item->gpu == it.gpu &&
                     r.item->firstIndex == it.firstIndex && r.item->indexCount == it.indexCount) {
                     ++r.count;
+                    r.depth = std::min(r.depth, it.depth);
                     continue;
                 }
             }
-            m.runs.push_back({&it, at, 1});
+            m.runs.push_back({&it, at, 1, it.depth});
         }
+        // Nearest first: what stands in front fills the depth buffer before what it hides
+        // is shaded (a software rasterizer then skips the hidden pixels' shading).
+        std::sort(m.runs.begin(), m.runs.end(), [](const Run& a, const Run& b) {
+            if (a.depth != b.depth) return a.depth < b.depth;
+            return a.firstInstance < b.firstInstance;
+        });
         m.transparentInstance.clear();
         for (const MeshItem& it : m.transparentMeshes) {
             m.transparentInstance.push_back(static_cast<std::uint32_t>(m.drawInstances.size()));
