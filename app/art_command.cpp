@@ -13,6 +13,7 @@
 #include "game/art/court_looks.hpp"
 #include "game/art/court_textures.hpp"
 #include "game/art/floor_textures.hpp"
+#include "game/art/hint_art.hpp"
 #include "game/art/menu_art.hpp"
 #include "game/art/rank_art.hpp"
 #include "game/art/ui_theme.hpp"
@@ -56,6 +57,7 @@ int runArtCommand(const std::string& dir, std::ostream& out, std::ostream& err) 
     write("interface-atlas", art::uiAtlas());
     write("menu-art", art::menuArt().texture);
     write("leaderboard", art::rankArt().texture);  // the medals and the default head
+    write("first-throw-hint", art::paintHintTexture());
 
     out << "hooprush art: " << written << " pictures in " << dir << "\n";
     return ok ? 0 : 1;

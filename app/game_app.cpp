@@ -118,6 +118,8 @@ int runGame(const AppOptions& options) {
     // The window comes first: the engine (and its renderer's GL objects) must go before it.
     std::unique_ptr<eng::GameWindow> window;
     if (!options.headless || !options.screenshot.empty()) {
+        // The first pictures need nothing but their looks: workers paint them meanwhile.
+        paintAheadForStart();
         std::string error;
         window = openGameWindow(options, error);
         if (!window) {
@@ -225,7 +227,7 @@ int runGame(const AppOptions& options) {
     // Any scene starts with the long-lived services the start-up scene would have made.
     startInScene(engine, first);
     // A run that draws has its first pictures painted on workers meanwhile.
-    if (window) paintAheadForDisplay();
+    if (window) paintAheadForDisplay(engine);
 
     if (!options.screenshot.empty()) return writeScreenshot(engine, *window, options);
     if (window) {

@@ -116,10 +116,16 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync,
                  "do not wait for the display between frames (for measuring)");
+    cli.add_flag("--announce-first-frame", out.announceFirstFrame,
+                 "print the line first-frame on standard output as soon as the first frame is "
+                 "on the screen (for timing start-up)");
     cli.add_option(
         "--screenshot", out.screenshot,
         "render --frames frames (default 120) in a hidden window, write the last one to this PNG, "
         "and quit; needs no X server (SDL_VIDEODRIVER=offscreen is used when there is none)");
+    cli.add_option("--frame-times", out.frameTimes,
+                   "write one line per windowed frame to FILE: frame, start, work and interval "
+                   "in ms, scene (for measuring; ignored headless)");
     cli.add_option("--ads", out.ads,
                    "the ad network: the sandbox's settings, e.g. fill=0.7,latency=1.5,video=5 "
                    "(keys fill, latency, video, close, seed, autoclose; see docs/host.md), or off")

@@ -27,10 +27,14 @@ struct AppOptions {
     int windowWidth = 540;  // screen points, portrait like a phone
     int windowHeight = 960;
     bool vsync = true;  // --no-vsync: unpaced frames, for measuring
+    // --announce-first-frame: a line "first-frame" on standard output once the first
+    // frame is on the screen (for timing start-up from outside; scripts/bench).
+    bool announceFirstFrame = false;
     // --msaa: samples of the 3D picture; -1 (auto): 4 on a graphics card, none on a
     // software rasterizer.
     int msaa = -1;
     std::string screenshot;  // a PNG of the last of --frames frames, then quit
+    std::string frameTimes;  // --frame-times FILE: one line per windowed frame (frame_times.hpp)
     // The ad network: the sandbox's option string (docs/host.md) or "off".
     std::string ads = "fill=1,latency=1.5,video=5";
     std::string hostInput;    // --host FILE|-: the native host's message lines; empty: none

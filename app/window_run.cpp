@@ -1,14 +1,17 @@
 #include "app/window_run.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/frame_times.hpp"
 #include "app/outside_parties.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -133,6 +136,12 @@ int runWindowedLoop(eng::Engine& engine, eng::GameWindow& window, const AppOptio
     const bool pace = options.vsync && !window.context().vsync();
     Clock::time_point next = Clock::now();
     auto* renderer = engine.system<eng::GlRenderer>();
+    std::unique_ptr<FrameTimeRecorder> frameTimes;
+    if (!options.frameTimes.empty()) {
+        std::string error;
+        frameTimes = FrameTimeRecorder::open(options.frameTimes, error);
+        if (!frameTimes) std::cerr << "hooprush: --frame-times: " << error << "\n";
+    }
     eng::InputFrame whileSuspended;
     int frames = 0;
     auto wait = [&] {
@@ -168,11 +177,18 @@ int runWindowedLoop(eng::Engine& engine, eng::GameWindow& window, const AppOptio
             }
             continue;
         }
+        const Clock::time_point start = Clock::now();
         eng::ScreenSize size = window.drawableSize();
         if (!(size == engine.screen())) engine.setScreenSize(size);
         engine.frame();
         window.present();
-        ++frames;
+        if (frameTimes) frameTimes->frame(start, Clock::now(), engine.activeSceneName());
+        if (++frames == 1 && options.announceFirstFrame) {
+            // On the screen means drawn, not only queued: the driver may defer the work.
+            glFinish();
+            std::fputs("first-frame\n", stdout);
+            std::fflush(stdout);
+        }
         wait();
     }
     return frames;

@@ -82,32 +82,81 @@ def find(results, suite, pattern):
     return {}
 
 
+def first_frame(cmd, env, limit=30):
+    """Seconds from just before spawning `cmd` to its "first-frame" line (None: it never
+    came); the process is then left to end (its teardown is not timed) and reaped."""
+    start = time.perf_counter()
+    p = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    timer = threading.Timer(limit, p.kill)
+    timer.start()
+    seen = None
+    for line in p.stdout:
+        if line.strip() == b"first-frame":
+            seen = time.perf_counter() - start
+            break
+    p.stdout.close()
+    p.wait()
+    timer.cancel()
+    return seen
+
+
+class Xvfb:
+    """One virtual X server for a whole series of runs (its own start-up is not timed)."""
+
+    def __init__(self):
+        self.server = None
+        self.display = None
+        if not shutil.which("Xvfb"):
+            return
+        read, write = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1080x1920x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if number.isdigit():
+            self.display = ":" + number
+        else:
+            self.close()
+
+    def close(self):
+        if self.server:
+            self.server.terminate()
+            self.server.wait()
+            self.server = None
+
+
 def startup(driver):
-    """Alternating runs of the reference and the game's first start-menu frame."""
+    """Alternating runs of the reference and the game up to their first presented frame."""
     data = tempfile.mkdtemp(prefix="hr-bench-")
     env = dict(os.environ)
-    prefix = []
+    server = None
     if driver == "x11":
-        if not shutil.which("xvfb-run"):
+        server = Xvfb()
+        if not server.display:
             return None
-        prefix = ["xvfb-run", "-a", "-s", "-screen 0 1080x1920x24"]
         env["SDL_VIDEODRIVER"] = "x11"
+        env["DISPLAY"] = server.display
+        env.pop("WAYLAND_DISPLAY", None)
     else:
         env["SDL_VIDEODRIVER"] = "offscreen"
     ref, game = [], []
     game_cmd = [GAME, "--scene", "StartScene", "--frames", "1", "--no-vsync", "--ads", "off",
-                "--data-dir", data]
-    for _ in range(ROUNDS):
-        ref.append(run_timed(prefix + [REFERENCE], env)[0])
-        game.append(run_timed(prefix + game_cmd, env)[0])
-    if driver == "x11":
-        # xvfb-run starts a server each time: take its own cost out with an empty client.
-        empty = [run_timed(prefix + ["true"], env)[0] for _ in range(ROUNDS)]
-        base = statistics.median(empty)
-        ref = [max(r - base, 1e-4) for r in ref]
-        game = [max(g - base, 1e-4) for g in game]
-    shutil.rmtree(data, ignore_errors=True)
-    return ref, game
+                "--announce-first-frame", "--data-dir", data]
+    try:
+        first_frame(game_cmd, env)  # the first run of all fills the page cache for both
+        for _ in range(ROUNDS):
+            r = first_frame([REFERENCE], env)
+            g = first_frame(game_cmd, env)
+            if r is not None and g is not None:
+                ref.append(r)
+                game.append(g)
+    finally:
+        if server:
+            server.close()
+        shutil.rmtree(data, ignore_errors=True)
+    return (ref, game) if ref else None
 
 
 def headless_frame():
@@ -175,14 +224,16 @@ def main():
              "- figures: median (lowest–highest) over the runs", ""]
 
     lines += ["## Start-up", "",
-              "Whole process times, start to exit, of the game showing its first start-menu "
-              "frame (`--scene StartScene --frames 1`) and of `bench/startup/"
-              "first_frame_reference` (a minimal SDL2 + GL program: the same 540 × 960 window "
-              f"and GL 3.3 context, one clear, one present), alternated, {ROUNDS} rounds each.",
+              "From just before the process is spawned to its first presented frame (drawn "
+              "and finished on the GPU, then announced on a pipe the driver timestamps): the "
+              "game's first start-menu frame (`--scene StartScene --frames 1 "
+              "--announce-first-frame`) beside `bench/startup/first_frame_reference` (a "
+              "minimal SDL2 + GL program: the same 540 × 960 window and GL 3.3 context, one "
+              f"clear, one present), alternated, {ROUNDS} rounds each. Teardown is not timed.",
               "", "| display | reference | game | game ÷ reference | target |", "|---|---|---|---|---|"]
     for label, pair in (("offscreen (EGL)", offscreen), ("Xvfb (X11)", xvfb)):
         if not pair:
-            lines.append(f"| {label} | – | – | not measured (no xvfb-run) | ≤ 2 |")
+            lines.append(f"| {label} | – | – | not measured (no Xvfb, or no first frame) | ≤ 2 |")
             continue
         ref, game = pair
         ratio = [g / statistics.median(ref) for g in game]
@@ -191,8 +242,8 @@ def main():
     lines += ["", f"Headless `--headless --frames 1` (no window, no sound): "
               f"{span(headless, 1000)} ms (target ≤ 40 ms).", ""]
     if xvfb:
-        lines += ["Under Xvfb the median cost of starting an empty client under `xvfb-run` "
-                  "is taken off both.", ""]
+        lines += ["Under Xvfb one server serves the whole series; its own start is not timed.",
+                  ""]
 
     lines += ["## Frames", ""]
     still = find(results, "game_bench", r"BM_GameSceneFrameSixBallsMoving/sliding:0.*")

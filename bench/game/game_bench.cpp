@@ -29,6 +29,8 @@
 #include "game/config/tal_game_config.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
 #include "game/scenes/ball_scene.hpp"
+#include "game/scenes/ball_trail.hpp"
+#include "game/scenes/basket_feedback.hpp"
 #include "game/scenes/court_layout.hpp"
 #include "game/scenes/game_scene.hpp"
 #include "game/scenes/scene_list.hpp"
@@ -140,6 +142,69 @@ void BM_GameSceneFrameSixBallsMoving(benchmark::State& state) {
     benchmark::DoNotOptimize(thrown);
 }
 BENCHMARK(BM_GameSceneFrameSixBallsMoving)->ArgName("sliding")->Arg(0)->Arg(1)->Iterations(20000);
+
+// The same frame with the basket feedback firing: a ball thrown to score every quarter of
+// a second (popups, the net's push, the chime, trails behind the balls in the air), and
+// the stage's target reached again every few seconds (the target tile's mark). With the
+// feedback off, the same game: what the effects themselves cost.
+void BM_GameSceneFrameWithFeedback(benchmark::State& state) {
+    Game g;
+    g.engine.runUntil([&] { return g.game().gameStatus == hoop::GameStatus::Status_Normal; }, 600);
+    g.game().timeLeft = 1 << 30;
+    eng::Object* effects = g.engine.find(hoop::names::kBasketFeedback);
+    auto* feedback = effects->getComponent<hoop::BasketFeedback>();
+    if (state.range(0) == 0) effects->setActive(false);
+    int next = 0;
+    std::uint64_t frame = 0;
+    auto keepScoring = [&] {
+        ++frame;
+        if (frame % 200 == 0) g.game().targetScore = g.game().score + 4;
+        if (frame % 15 != 0) return;
+        auto& b = g.game().balls[static_cast<size_t>(next++ % 6)];
+        // Clean flicks from the middle, a little off one way or the other.
+        throwBall(*b, 0.01f * static_cast<float>(next % 3 - 1),
+                  hoop::AutoPlayer::kIdealFlick + 0.02f * static_cast<float>(next % 4 - 2));
+    };
+    for (int i = 0; i < 600; ++i) {
+        keepScoring();
+        g.engine.frame();
+    }
+    std::vector<double> times;
+    times.reserve(1 << 20);
+    const int scoreBefore = g.game().GetFieldGoalCount();
+    int trailed = 0, popped = 0, marks = 0;
+    bool wasMarked = feedback->targetMarked();
+    hr::bench::AllocCounter allocs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        keepScoring();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        g.engine.frame();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        state.PauseTiming();
+        if (feedback->trail->segments() > 0) ++trailed;
+        for (const auto& p : feedback->popups)
+            if (p.live && p.age <= g.engine.time().unscaledDeltaTime()) ++popped;
+        if (feedback->targetMarked() && !wasMarked) ++marks;
+        wasMarked = feedback->targetMarked();
+        state.ResumeTiming();
+    }
+    const benchmark::Counter framesAllocs = allocs.perIteration(state);
+    std::sort(times.begin(), times.end());
+    auto pct = [&](double p) {
+        return times[static_cast<size_t>(p * static_cast<double>(times.size() - 1))];
+    };
+    const double n = static_cast<double>(times.size());
+    state.counters["median_us"] = pct(0.5);
+    state.counters["p99_us"] = pct(0.99);
+    state.counters["allocs/frame"] = framesAllocs;
+    state.counters["baskets/100f"] = 100.0 * (g.game().GetFieldGoalCount() - scoreBefore) / n;
+    state.counters["popups/100f"] = 100.0 * popped / n;
+    state.counters["trail_frames_%"] = 100.0 * trailed / n;
+    state.counters["target_marks"] = marks;
+}
+BENCHMARK(BM_GameSceneFrameWithFeedback)->ArgName("effects")->Arg(0)->Arg(1)->Iterations(20000);
 
 // The reference: the game scene's bodies in a plain Bullet world, one step of 0.02 s
 // per iteration, the balls thrown on the same schedule as above (a throw every six

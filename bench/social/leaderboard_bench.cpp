@@ -81,7 +81,9 @@ void BM_OpenLeaderboard(benchmark::State& state) {
     }
     state.counters["rows"] = static_cast<double>(p.layer->rows().size());
 }
-BENCHMARK(BM_OpenLeaderboard)->Arg(500)->Unit(benchmark::kMillisecond);
+// Each opening also pays, untimed, for dropping the previous rows: a short minimum time
+// keeps the whole benchmark to a second or two.
+BENCHMARK(BM_OpenLeaderboard)->Arg(500)->MinTime(0.1)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollingFrame(benchmark::State& state) {
     Panel p(static_cast<int>(state.range(0)));
@@ -103,6 +105,6 @@ void BM_ScrollingFrame(benchmark::State& state) {
     // The list really moves under the finger (nearly every frame).
     state.counters["moving"] = benchmark::Counter(moved, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ScrollingFrame)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollingFrame)->Arg(500)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

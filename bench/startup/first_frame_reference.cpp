@@ -1,8 +1,10 @@
 // The reference for the game's start-up: the least a program of this kind can do before
 // its first picture. It opens the same window the game opens (540 x 960, an OpenGL 3.3
 // core context through SDL2 and libepoxy, vsync off), clears it, presents it, waits for
-// the GPU and quits. scripts/bench runs it and the game alternately and compares their
-// whole process times (start to exit) in the same run.
+// the GPU, says so with the line "first-frame" on standard output and quits. scripts/bench
+// runs it and the game (--announce-first-frame, which says the same after its first
+// present) alternately and compares the moments those lines arrive, each timed from just
+// before the process was spawned.
 //
 //   first_frame_reference [--hidden]
 #include <cstdio>
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
     glFinish();
+    std::fputs("first-frame\n", stdout);
+    std::fflush(stdout);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

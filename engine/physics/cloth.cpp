@@ -404,8 +404,28 @@ void Cloth::solveRings() {
                ringBPrev_.data(), n);
 }
 
+void Cloth::push(Vec3 velocity, float outward) {
+    if (w_.empty() || rows_ < 2) return;
+    const Vec3 axis = transform().position();
+    for (int r = 1; r < rows_; ++r) {
+        const float share = static_cast<float>(r) / static_cast<float>(rows_ - 1);
+        for (int c = 0; c < columns_; ++c) {
+            const size_t s = static_cast<size_t>(r) * stride_ + static_cast<size_t>(c);
+            if (w_[s] == 0) continue;
+            Vec3 level{x_[s] - axis.x, 0, z_[s] - axis.z};
+            const float len = level.length();
+            Vec3 dv = velocity + (len > 1e-6f ? level * (outward / len) : Vec3{});
+            dv = dv * (share * lastStep_);
+            px_[s] -= dv.x;
+            py_[s] -= dv.y;
+            pz_[s] -= dv.z;
+        }
+    }
+}
+
 void Cloth::simulate(float dt, Vec3 gravity) {
     if (w_.empty()) return;
+    if (dt > 0) lastStep_ = dt;
     const Transform& t = transform();
     if (float s = uniformScale(t); s != restScale_) scaleRestLengths(s);
     const Vec3 drift = (useGravity_ ? gravity : Vec3{}) * (dt * dt);

@@ -84,6 +84,12 @@ public:
     void setPinned(int i, bool pinned);
     // Puts every particle back on the rest shape at the transform's current placement.
     void resetToRest();
+    // A push (a basket's swish): every free particle gains `velocity` (world units per
+    // second) and `outward` along its level direction away from the tube's axis, both
+    // scaled by how far down the tube its row hangs (0 at the top ring, 1 at the bottom).
+    // It moves the previous positions only, so the next steps carry it out; like all of
+    // the cloth it moves no rigid body.
+    void push(Vec3 velocity, float outward = 0);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -134,6 +140,7 @@ private:
     float damping_ = 0.05f;
     int iterations_ = 3;
     float margin_ = 0.01f;
+    float lastStep_ = 0.02f;  // the last step's length: a push is a velocity over it
     bool useGravity_ = true;
     PhysicsWorld* world_ = nullptr;
     friend class PhysicsWorld;

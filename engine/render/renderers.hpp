@@ -8,6 +8,7 @@
 #include "engine/core/component.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/mesh_detail.hpp"
 #include "engine/render/sprite.hpp"
 
 namespace eng {
@@ -15,6 +16,9 @@ namespace eng {
 class MeshRenderer : public Component {
 public:
     std::shared_ptr<Mesh> mesh;
+    // Optional simpler copies of `mesh` (mesh_detail.hpp): the GL renderer draws the level
+    // that suits the object's size on screen. `mesh` stays the shape everything else reads.
+    std::shared_ptr<const MeshDetail> detail;
     // One per sub-mesh; a missing one draws nothing for that sub-mesh.
     std::vector<std::shared_ptr<Material>> materials;
     bool blobShadow = false;  // a soft shadow on the floor under the object

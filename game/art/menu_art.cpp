@@ -182,7 +182,9 @@ std::shared_ptr<eng::Texture> paint() {
 const MenuArt& menuArt() {
     static const MenuArt art = [] {
         MenuArt a;
-        a.texture = cachedTexture("_UI/MenuArt", paint);
+        // Lazy: painted at its first draw, or ahead on a worker (paintAheadForStart).
+        a.texture = lazyCachedTexture(
+            "_UI/MenuArt", {kSize, kSize / 2 + 192, "menu art", eng::FilterMode::Trilinear}, paint);
         auto sprite = [&](Rect r, const char* name) {
             auto s = eng::Sprite::create(a.texture, r);
             s->name = name;

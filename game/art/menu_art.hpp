@@ -1,8 +1,8 @@
 #pragma once
 // The start menu's own pictures: the lettered title, the backdrop behind the menu and
 // the icons of its buttons (settings, the two log-ins, share, like, spin, more games).
-// Painted into one texture the first time a menu is built, once per process, so the
-// game scene's start-up pays nothing for them.
+// One lazy texture, painted the first time a menu is drawn (or ahead on a worker), once
+// per process, so the game scene's start-up pays nothing for them.
 #include <memory>
 
 #include "engine/render/sprite.hpp"

@@ -1,6 +1,7 @@
 #include "game/art/paint_cache.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <map>
 #include <utility>
@@ -68,6 +69,16 @@ std::shared_ptr<eng::Texture> lazyCachedTexture(const std::string& key, const Te
     entry->texture->wrap = shape.wrap;
     all.emplace(key, entry);
     return entry->texture;
+}
+
+bool pictureReady(const eng::Texture* texture) {
+    if (!texture) return false;
+    if (texture->painted()) return true;
+    for (const auto& [key, e] : entries())
+        if (e->texture.get() == texture)
+            return e->ahead.valid() &&
+                   e->ahead.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return false;
 }
 
 bool paintAhead(const eng::Texture* texture) {

@@ -36,6 +36,10 @@ struct TextureShape {
 std::shared_ptr<eng::Texture> lazyCachedTexture(const std::string& key, const TextureShape& shape,
                                                 TexturePaint paint);
 
+// Whether the texture's pixels can be read without painting or waiting: painted already,
+// or a worker painting it ahead is done. False for a lazy texture nothing paints ahead.
+bool pictureReady(const eng::Texture* texture);
+
 // Starts painting a lazy cached texture on a worker; false (nothing done) when it is no
 // lazy cached texture or is painted or being painted already.
 bool paintAhead(const eng::Texture* texture);

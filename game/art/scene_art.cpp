@@ -9,6 +9,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
+#include "engine/render/mesh_detail.hpp"
 #include "engine/render/primitives.hpp"
 #include "engine/render/renderers.hpp"
 #include "game/art/backdrop_fit.hpp"
@@ -408,6 +409,20 @@ void dressGameScene(eng::Engine& engine, const GameSceneParts& parts) {
     if (parts.backdrop) placeBackdrop(*parts.backdrop, parts.camera);
 }
 
+std::shared_ptr<eng::MeshDetail> makeBallDetail(float radius) {
+    auto detail = eng::meshes::sphereDetail(
+        radius, std::vector<int>(kBallDetailSegments.begin(), kBallDetailSegments.end()));
+    // The engine's sphere turns u the other way round (to the right seen from outside,
+    // i.e. from +z toward -x); the painter's longitude turns toward +x. Mirrored here,
+    // u = 0 and u = 1 swap columns at the back and the picture's seams land where painted.
+    for (const eng::DetailLevel& level : detail->levels) {
+        for (eng::Vertex& v : level.mesh->vertices)
+            v.uv.x = 1 - v.uv.x;
+        level.mesh->markChanged();
+    }
+    return detail;
+}
+
 void dressBall(eng::Object& ball, float radius) {
     auto* r = ball.getComponent<eng::MeshRenderer>();
     if (!r) return;
@@ -415,14 +430,15 @@ void dressBall(eng::Object& ball, float radius) {
     eng::Resources& res = ball.engine().resources();
     const std::string path =
         "_Court/Meshes/Ball" + std::to_string(static_cast<int>(std::lround(radius * 1000)));
-    r->mesh = cached<Mesh>(res, path, [radius] { return eng::meshes::sphere(radius, 40, 20); });
+    r->detail =
+        cached<eng::MeshDetail>(res, path + "/Detail", [radius] { return makeBallDetail(radius); });
+    r->mesh = r->detail->levels.front().mesh;
     // A ball is round: others' shadows would land on its bounds' flat top.
     r->receiveBlobShadows = false;
 }
 
-int paintCourtAhead() {
-    return static_cast<int>(paintAhead(boardTexture().get())) +
-           static_cast<int>(paintAhead(netTexture().get()));
+std::vector<std::shared_ptr<eng::Texture>> courtPictures() {
+    return {boardTexture(), netTexture()};
 }
 
 }  // namespace hoop::art

@@ -2,11 +2,15 @@
 // Dresses the scenes' objects: meshes, materials, the light, the backdrop's placement.
 // The scene builders make the objects and their physics; these give them their looks,
 // so the two can change independently.
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace eng {
 class Engine;
 class Object;
+class MeshDetail;
+class Texture;
 }  // namespace eng
 
 namespace hoop::art {
@@ -26,12 +30,22 @@ struct GameSceneParts {
 
 // Adds meshes, materials and the light to the game scene (called at the end of its build).
 void dressGameScene(eng::Engine& engine, const GameSceneParts& parts);
-// Gives a ball of this radius its mesh (its material is the ball in use, set when the
-// ball starts).
+// The ball's detail levels: longitude segments of its UV spheres, most first (each with
+// half as many latitude segments). 40 x 20 is 1 520 triangles, 12 x 6 is 120; the renderer
+// takes the coarsest one whose outline strays by at most half a pixel.
+inline constexpr std::array<int, 4> kBallDetailSegments = {40, 24, 16, 12};
+
+// The ball's levels (kBallDetailSegments) at this radius, wrapped the way the ball's
+// painter lays out its picture (ball_texture.hpp: u turns from +z toward +x), so each
+// point of the ball shows the colour painted for it, as the ball's icon does.
+std::shared_ptr<eng::MeshDetail> makeBallDetail(float radius);
+
+// Gives a ball of this radius its mesh and detail levels (its material is the ball in
+// use, set when the ball starts).
 void dressBall(eng::Object& ball, float radius);
 
-// Starts painting the court's own pictures (the backboard, the net) on workers, so the
-// game scene's first frame does not wait for them (see paint_cache.hpp).
-int paintCourtAhead();  // how many were handed to workers
+// The court's own pictures (the backboard, the net), for painting them ahead on workers
+// so the game scene's first frame does not wait for them (see paint_cache.hpp).
+std::vector<std::shared_ptr<eng::Texture>> courtPictures();
 
 }  // namespace hoop::art

@@ -102,12 +102,13 @@ bool parseInputScript(std::string_view text, std::vector<ScriptStep>& steps, Scr
             step.name = std::string(name);
         } else if (verb == "swipe-ball") {
             std::optional<float> n, dx, dy, s;
-            if (w.size() != 5 || !(n = number(w[1], 1, 6)) || *n != std::floor(*n) ||
+            const bool front = w.size() > 1 && (w[1] == "middle" || w[1] == "front");
+            if (w.size() != 5 || (!front && (!(n = number(w[1], 1, 6)) || *n != std::floor(*n))) ||
                 !(dx = number(w[2], -1, 1)) || !(dy = number(w[3], -1, 1)) ||
                 !(s = number(w[4], 0, kMaxSeconds)))
-                return fail("swipe-ball needs N (1..6), DX DY (each -1..1) and SECONDS");
+                return fail("swipe-ball needs N (1..6) or middle, DX DY (each -1..1) and SECONDS");
             step.kind = ScriptStep::Kind::SwipeBall;
-            step.ball = static_cast<int>(*n);
+            step.ball = front ? kFrontBall : static_cast<int>(*n);
             step.x1 = *dx;
             step.y1 = *dy;
             step.seconds = *s;

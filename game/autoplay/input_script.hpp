@@ -8,12 +8,13 @@
 //   tap-object PlayButton       the centre of a named UI object or scene object
 //   swipe 0.5 0.8 0.5 0.4 0.2   X1 Y1 X2 Y2 SECONDS
 //   swipe-ball 3 0 -0.3 0.15    the 3rd ball of the rack from the left; DX DY SECONDS
+//   swipe-ball middle 0 -0.3 0.15  the ball nearest the bottom middle (also: front)
 //   key back                    the phone's back key
 //
 // Coordinates run 0..1 with y downward, as on a phone's screen, so a script fits every
 // window size. Offsets of swipe-ball run -1..1 (an upward flick has a negative DY).
-// Seconds run 0..3600; ball numbers 1..6. Blank lines and lines starting with # are
-// skipped; anything else is an error naming its line.
+// Seconds run 0..3600; ball numbers 1..6, or `middle` / `front` for the front ball. Blank lines and
+// lines starting with # are skipped; anything else is an error naming its line.
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -28,9 +29,13 @@ struct ScriptStep {
     float x1 = 0, y1 = 0;  // tap, swipe start; swipe-ball: DX DY
     float x2 = 0, y2 = 0;  // swipe end
     float seconds = 0;     // wait, swipe, swipe-ball
-    int ball = 0;          // swipe-ball: 1..6
+    int ball = 0;          // swipe-ball: 1..6, or kFrontBall
     std::string name;      // tap-object
 };
+
+// swipe-ball's `middle` (or `front`): the ball at rest drawn nearest the bottom middle
+// of the picture that a press there picks up (see game/ball/front_ball.hpp).
+inline constexpr int kFrontBall = 0;
 
 struct ScriptError {
     int line = 0;

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
-#include "engine/physics/collider.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "game/ball/tal_player_controller.hpp"
+#include "game/ball/front_ball.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
 
 namespace hoop {
@@ -31,32 +30,6 @@ bool screenPointOf(eng::Engine& engine, const eng::Object& object, eng::Vec2& ou
     if (s.z <= 0) return false;
     out = {s.x, s.y};
     return true;
-}
-
-// A point where a press lands on `ball` itself: its centre as drawn, else (another ball
-// in front of it) the first of a ring of points inside its outline whose pick ray meets
-// it first. Its centre when no point does.
-eng::Vec2 visiblePointOf(eng::Engine& engine, const eng::Object& ball, eng::Vec2 centre) {
-    eng::Camera* camera = eng::Camera::main(engine);
-    eng::PhysicsWorld* world = eng::PhysicsWorld::of(engine);
-    auto* sphere = ball.getComponent<eng::SphereCollider>();
-    if (!camera || !world || !sphere) return centre;
-    auto hits = [&](eng::Vec2 p) {
-        eng::RaycastHit hit;
-        return world->raycast(camera->screenPointToRay(p), 1000,
-                              TalPlayerController::kBallLayerMask, hit) &&
-               hit.object == &ball;
-    };
-    if (hits(centre)) return centre;
-    const eng::Vec3 edge = camera->worldToScreenPoint(ball.transform().position() +
-                                                      camera->transform().up() * sphere->radius());
-    const float r = std::fabs(edge.y - centre.y) * 0.7f;
-    for (int i = 0; i < 8; ++i) {
-        float a = eng::kPi / 2 + static_cast<float>(i) * eng::kPi / 4;  // from the top round
-        eng::Vec2 p = centre + eng::Vec2{std::cos(a) * r, std::sin(a) * r};
-        if (hits(p)) return p;
-    }
-    return centre;
 }
 
 }  // namespace
@@ -87,26 +60,40 @@ bool ScriptPlayer::begin(const ScriptStep& step) {
             return false;
         }
         case Kind::SwipeBall: {
-            // The rack's balls where they are drawn now, from the left.
-            std::vector<std::pair<eng::Vec2, eng::Object*>> points;
-            if (TalGameController* game = TalGameController::data)
-                for (const auto& ref : game->balls) {
+            TalGameController* game = TalGameController::data;
+            const std::span<const eng::Ref<eng::Object>> rack =
+                game ? std::span<const eng::Ref<eng::Object>>(game->balls)
+                     : std::span<const eng::Ref<eng::Object>>();
+            if (step.ball == kFrontBall) {
+                const BallPick pick = frontBall(engine_, rack);
+                if (!pick.ball) {
+                    eng::log::warningf(
+                        "input script line %d: no ball to pick up in the rack; skipped", step.line);
+                    return false;
+                }
+                from_ = pick.press;
+            } else {
+                // The rack's balls where they are drawn now, from the left.
+                std::vector<std::pair<eng::Vec2, eng::Object*>> points;
+                for (const auto& ref : rack) {
                     eng::Object* b = ref.get();
                     eng::Vec2 p;
                     if (b && b->activeInHierarchy() && screenPointOf(engine_, *b, p))
                         points.emplace_back(p, b);
                 }
-            std::sort(points.begin(), points.end(),
-                      [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
-            if (static_cast<size_t>(step.ball) > points.size()) {
-                eng::log::warningf(
-                    "input script line %d: no ball %d in the rack (%zu there); "
-                    "skipped",
-                    step.line, step.ball, points.size());
-                return false;
+                std::sort(points.begin(), points.end(),
+                          [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+                if (static_cast<size_t>(step.ball) > points.size()) {
+                    eng::log::warningf(
+                        "input script line %d: no ball %d in the rack (%zu there); "
+                        "skipped",
+                        step.line, step.ball, points.size());
+                    return false;
+                }
+                const auto& [centre, ball] = points[static_cast<size_t>(step.ball) - 1];
+                // Where the ball itself shows (balls overlap), else its centre.
+                if (!pressPointOn(engine_, *ball, from_)) from_ = centre;
             }
-            const auto& [centre, ball] = points[static_cast<size_t>(step.ball) - 1];
-            from_ = visiblePointOf(engine_, *ball, centre);
             to_ = from_ + eng::Vec2{step.x1 * static_cast<float>(screen.width),
                                     -step.y1 * static_cast<float>(screen.height)};
             return true;

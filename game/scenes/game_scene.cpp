@@ -18,7 +18,9 @@
 #include "game/ball/tal_player_controller.hpp"
 #include "game/config/controls.hpp"
 #include "game/gameplay/tal_game_controller.hpp"
+#include "game/scenes/basket_feedback.hpp"
 #include "game/scenes/court_layout.hpp"
+#include "game/scenes/first_throw_hint_ui.hpp"
 #include "game/scenes/game_panels.hpp"
 #include "game/scenes/thrower_controls.hpp"
 
@@ -312,6 +314,10 @@ void buildGameScene(Engine& e) {
 
     eng::Canvas& canvas = ui::createCanvas(e, "Canvas");
     Hud hud = buildHud(canvas);
+    // Under the panels: a basket's popup, the net's push and chime, the target tile's mark,
+    // the ball trail.
+    buildBasketFeedback(e, {&canvas, basket.root, basket.net, hud.target});
+    if (!hold) buildFirstThrowHint(canvas);  // a new player's first throw, shown by a hand
 
     controller.net = basket.net;
     // The thrower's shooter keeps its own rack of balls, the only one on its court.

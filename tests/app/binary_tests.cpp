@@ -399,8 +399,9 @@ TEST_F(Binary, ArtWritesEveryPaintedPicture) {
         EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1a\n") << entry.path();
         ++pictures;
     }
-    for (const char* name : {"ball_classic.png", "ball_ruby.png", "floor-planks.png",
-                             "interface-atlas.png", "leaderboard.png", "net.png"})
+    for (const char* name :
+         {"ball_classic.png", "ball_ruby.png", "floor-planks.png", "interface-atlas.png",
+          "leaderboard.png", "net.png", "first-throw-hint.png"})
         EXPECT_TRUE(std::filesystem::exists(out / name)) << name;
     EXPECT_NE(art.output.find(std::to_string(pictures) + " pictures"), std::string::npos)
         << art.output;
@@ -409,6 +410,93 @@ TEST_F(Binary, ArtWritesEveryPaintedPicture) {
     EXPECT_EQ(blocked.exitCode, 1) << blocked.output;
     EXPECT_NE(blocked.output.find("cannot make the folder"), std::string::npos) << blocked.output;
     EXPECT_EQ(runGame("art").exitCode, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// How many lines of the event log are `event` events.
+int countEvents(const std::string& output, const std::string& event) {
+    const std::string key = "\"event\":\"" + event + "\"";
+    int n = 0;
+    for (size_t at = output.find(key); at != std::string::npos; at = output.find(key, at + 1))
+        ++n;
+    return n;
+}
+
+// A new player's first game as a script: into the game from the menu, then five flicks of
+// the ball a thumb goes for, straight up by a third of the screen, each once the balls
+// are back at rest. At least three of the five must score, on a small phone and on a tall
+// one. (While tuning: 4-5 of 5 for seeds 1-8 at both sizes, also with waits of 2.5 s and
+// moves of 0.06-0.25 s; the 3rd ball from the left instead gave 1-4.)
+TEST_F(Binary, FiveFlicksOfTheMiddleBallByAThirdOfTheScreenScoreAtLeastThree) {
+    const auto script = dir / "five-flicks.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs("wait 1\ntap-object PlayButton\nwait 4\n", f);
+        for (int i = 0; i < 5; ++i)
+            std::fputs("swipe-ball middle 0 -0.333 0.12\nwait 4.5\n", f);
+        std::fclose(f);
+    }
+    struct Case {
+        const char* size;
+        int seed;
+    };
+    for (const Case& c : {Case{"540x960", 7}, Case{"1080x2340", 2}}) {
+        Outcome run = runGame(data() + " --headless --ads off --events - --size " + c.size +
+                              " --seed " + std::to_string(c.seed) + " --input " + script.string());
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("skipped"), std::string::npos) << run.output;
+        EXPECT_EQ(countEvents(run.output, "throw"), 5) << c.size << "\n" << run.output;
+        EXPECT_GE(countEvents(run.output, "basket"), 3) << c.size << "\n" << run.output;
+    }
+}
+
+// The first-throw hint across runs of the app on one data folder: a new player sees it
+// until the first throw; the next run never shows it. A value in its key that is no
+// number reads as a new player's store: the hint shows, and the throw stores 1.
+TEST_F(Binary, TheFirstThrowHintShowsOnceAcrossRestarts) {
+    const auto script = dir / "one-throw.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs(
+            "wait 1\ntap-object PlayButton\nwait 4\nswipe-ball middle 0 -0.333 0.12\nwait 1\n", f);
+        std::fclose(f);
+    }
+    const std::string run =
+        data() + " --headless --ads off --seed 1 --events - --input " + script.string();
+    // The hint's two events, with the game's one throw between them.
+    const auto shownThenGone = [](const std::string& out) {
+        const size_t shown = out.find("\"what\":\"shown\"");
+        const size_t thrown = out.find("\"event\":\"throw\"");
+        const size_t gone = out.find("\"what\":\"gone\"");
+        return shown != std::string::npos && thrown != std::string::npos &&
+               gone != std::string::npos && shown < thrown && thrown < gone;
+    };
+    Outcome first = runGame(run);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(shownThenGone(first.output)) << first.output;
+    EXPECT_EQ(countEvents(first.output, "hint"), 2) << first.output;
+    Outcome stored = runGame(data() + " prefs get FirstThrowHint");
+    EXPECT_NE(stored.output.find('1'), std::string::npos) << stored.output;
+
+    Outcome second = runGame(run);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(countEvents(second.output, "throw"), 1) << second.output;
+    EXPECT_EQ(countEvents(second.output, "hint"), 0) << second.output;
+
+    const std::string db = (dir / "prefs.sqlite3").string();
+    ASSERT_EQ(std::system(("sqlite3 '" + db +
+                           "' \"INSERT OR REPLACE INTO prefs VALUES ('FirstThrowHint', 'yes')\"")
+                              .c_str()),
+              0);
+    Outcome damaged = runGame(run);
+    ASSERT_EQ(damaged.exitCode, 0) << damaged.output;
+    EXPECT_TRUE(shownThenGone(damaged.output)) << damaged.output;
+    const Outcome row =
+        runCommand("sqlite3 '" + db + "' \"SELECT value FROM prefs WHERE key = 'FirstThrowHint'\"");
+    EXPECT_EQ(row.output, "1\n");
 }
 
 }  // namespace

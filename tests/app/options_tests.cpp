@@ -105,6 +105,13 @@ TEST(CommandLine, ControlsAreHoldOrSwipeAndUnsetByDefault) {
     EXPECT_NE(parse({"--help"}).out.find("--controls"), std::string::npos);
 }
 
+TEST(CommandLine, FrameTimesTakeAFileAndAreOffByDefault) {
+    EXPECT_EQ(parse({"--frame-times", "/tmp/f.txt"}).options.frameTimes, "/tmp/f.txt");
+    EXPECT_EQ(parse({}).options.frameTimes, "");
+    EXPECT_EQ(parse({"--frame-times"}).rc, 2) << "the file is required";
+    EXPECT_NE(parse({"--help"}).out.find("--frame-times"), std::string::npos);
+}
+
 TEST(CommandLine, PrefsSubcommandTakesItsWords) {
     Parsed p = parse({"--data-dir", "/tmp/y", "prefs", "set", "Coin", "25"});
     ASSERT_EQ(p.rc, -1) << p.err;

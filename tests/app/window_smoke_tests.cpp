@@ -397,6 +397,38 @@ TEST_F(WindowSmoke, ScreenshotWithoutADisplayShowsTheGameScene) {
     EXPECT_GT(colours.size(), 500u) << "a blank or flat picture";
 }
 
+// For timing start-up from outside: the line comes once, after the first present, and
+// only when asked for.
+TEST_F(WindowSmoke, TheFirstPresentedFrameIsAnnouncedOnceWhenAsked) {
+    for (const bool announce : {true, false}) {
+        std::vector<std::string> args{HOOPRUSH_BINARY,
+                                      "--scene",
+                                      "StartScene",
+                                      "--frames",
+                                      "3",
+                                      "--no-vsync",
+                                      "--ads",
+                                      "off",
+                                      "--seed",
+                                      "1",
+                                      "--data-dir",
+                                      (dir / "data").string()};
+        if (announce) args.push_back("--announce-first-frame");
+        const fs::path output = dir / (announce ? "announced.txt" : "quiet.txt");
+        Child game(args, {"SDL_VIDEODRIVER=offscreen", "HOOPRUSH_LOG=info", kNoLeakCheck}, output);
+        ASSERT_TRUE(game.started());
+        const int code = game.wait();
+        const std::string out = readFile(output);
+        if (code == hoop::app::kExitNoDisplay) GTEST_SKIP() << "no OpenGL window here: " << out;
+        ASSERT_EQ(code, 0) << out;
+        EXPECT_EQ(countOf(out, "first-frame\n"), announce ? 1 : 0) << out;
+        if (announce) {
+            // Announced after the window showed the menu, not before it opened.
+            EXPECT_LT(out.find("window: "), out.find("first-frame")) << out;
+        }
+    }
+}
+
 TEST_F(WindowSmoke, ASwipeInTheRealWindowThrowsABall) {
     if (!onPath("Xvfb") || !onPath("xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup installs both)";

@@ -1,13 +1,19 @@
 // Pictures are made only when used: the lazy cache paints on first use or ahead on a
 // worker (same pixels either way), and a headless game paints no look it never shows.
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
+#include "engine/render/draw_ahead.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/sprite.hpp"
+#include "game/art/menu_art.hpp"
 #include "game/art/paint_cache.hpp"
 #include "game/art/ui_theme.hpp"
 #include "game/config/tal_game_config.hpp"
@@ -91,7 +97,7 @@ TEST_F(LazyLooks, AHeadlessGamePaintsNoBallLookItNeverShows) {
 
 TEST_F(LazyLooks, PaintingAheadLeavesNothingForTheFirstFrameToPaint) {
     auto& config = *hoop::TalGameConfig::s_Instance;
-    hoop::paintAheadForDisplay();
+    hoop::paintAheadForDisplay(engine);
     // Every picture the first screens draw is now painted or on its way: none of them
     // is still a plain lazy texture waiting for a first draw.
     const eng::Texture* pictures[] = {hoop::art::uiAtlas().get(),
@@ -103,7 +109,49 @@ TEST_F(LazyLooks, PaintingAheadLeavesNothingForTheFirstFrameToPaint) {
         EXPECT_FALSE(paintAhead(t)) << t->name << " was left for the first frame";
         EXPECT_GT(t->pixels().size(), 0u);
     }
-    EXPECT_EQ(hoop::paintAheadForDisplay(), 0) << "asking again starts nothing";
+    EXPECT_EQ(hoop::paintAheadForDisplay(engine), 0) << "asking again starts nothing";
+}
+
+TEST_F(LazyLooks, PicturesPaintedAheadAreListedForTheRendererOnceReady) {
+    auto& config = *hoop::TalGameConfig::s_Instance;
+    const eng::Texture* ball = config.GetBallMaterial()->mainTexture.get();
+    hoop::paintAheadForDisplay(engine);
+    eng::DrawAhead* list = engine.system<eng::DrawAhead>();
+    ASSERT_NE(list, nullptr);
+    const size_t listed = list->pending();
+    EXPECT_GE(listed, 6u) << "the atlas, the ball, two grounds, the backdrop, the court's own";
+    // Each comes off the list once its worker is done, never before (the renderer must
+    // not wait for a worker on a frame); the workers finish within the bound.
+    std::vector<const eng::Texture*> taken;
+    for (int tries = 0; tries < 2000 && taken.size() < listed; ++tries) {
+        if (auto t = list->takeReady()) {
+            EXPECT_TRUE(hoop::art::pictureReady(t.get())) << t->name;
+            taken.push_back(t.get());
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_EQ(taken.size(), listed) << "pictures still not ready after 20 s";
+    EXPECT_NE(std::find(taken.begin(), taken.end(), ball), taken.end());
+    EXPECT_EQ(list->pending(), 0u);
+}
+
+// Before the window opens, workers take the start menu's pictures: the title, backdrop
+// and icons, and the interface atlas. Neither is left for the first frame to paint.
+TEST(LazyMenuArt, TheStartMenusPicturesGoToWorkersBeforeAnythingElse) {
+    const eng::Texture* menu = hoop::art::menuArt().texture.get();
+    const eng::Texture* atlas = hoop::art::uiAtlas().get();
+    hoop::paintAheadForStart();
+    for (const eng::Texture* t : {menu, atlas}) {
+        EXPECT_FALSE(paintAhead(t)) << t->name << " was left for the first frame";
+        EXPECT_GT(t->pixels().size(), 0u);
+    }
+    EXPECT_EQ(hoop::paintAheadForStart(), 0) << "asking again starts nothing";
+    // The menu art is really painted: its title lettering is not all see-through.
+    int opaque = 0;
+    for (const eng::Rgba8& p : menu->pixels())
+        opaque += p.a > 200;
+    EXPECT_GT(opaque, 10000);
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include "engine/render/draw_ahead.hpp"
+#include "engine/render/gl/gpu_cache.hpp"
 #include "engine/render/gl/png_writer.hpp"
 #include "engine/render/light.hpp"
+#include "engine/render/mesh_detail.hpp"
 #include "engine/render/overlay.hpp"
 #include "engine/render/primitives.hpp"
 #include "engine/render/renderers.hpp"
@@ -224,6 +227,7 @@ TEST_F(GlRender, MultisamplingFollowsTheRendererFoundUnlessForced) {
 
 TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {
     addCamera({0, 0, -3}, {0, 0, 0});
+    render();  // the renderer's first frame uploads its own picture drawn ahead (the shadow)
     auto tex = Texture::create(2, 2, Color{1, 0, 0});
     auto mat = Material::create("pic", Color::white());
     mat->unlit = true;
@@ -255,6 +259,152 @@ TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {
     EXPECT_LT(c.r, 50);
     Rgba8 edge = second.at(kWidth / 2, kHeight / 2 + kHeight / 4);
     EXPECT_LT(edge.b, 200) << "the mesh change did not reach the GPU";
+}
+
+// A texture drawn far smaller than it is samples its smaller levels: a one-texel
+// black-and-white checker seen at about a tenth of its size reads as an even grey. With
+// levels missing the texture would be incomplete (black), with none a noisy mix.
+TEST_F(GlRender, AMinifiedTextureShowsTheAverageOfItsTexels) {
+    addCamera({0, 0, -3}, {0, 0, 0});
+    auto tex = Texture::create(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            tex->setPixel(x, y, (x + y) % 2 ? Rgba8{255, 255, 255, 255} : Rgba8{0, 0, 0, 255});
+    tex->filter = FilterMode::Trilinear;
+    auto mat = Material::create("checker", Color::white());
+    mat->unlit = true;
+    mat->mainTexture = tex;
+    addMesh(*engine, "quad", meshes::quad(1, 1), mat, {0, 0, 0});
+
+    Bitmap picture = render();
+    // The quad covers a few dozen pixels around the centre: each is close to mid grey.
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const Rgba8 c = picture.at(kWidth / 2 + dx, kHeight / 2 + dy);
+            EXPECT_NEAR(c.r, 128, 24) << "at " << dx << ", " << dy;
+            EXPECT_NEAR(c.g, 128, 24) << "at " << dx << ", " << dy;
+        }
+}
+
+TEST_F(GlRender, DrawsTheDetailLevelItsSizeOnScreenAsksFor) {
+    // The picture is 192 pixels tall: a ball of 0.2 covers 83 pixels at 0.4 in front of the
+    // camera, 33 at 1, 17 at 2 and 6 at 6.
+    Camera& cam = addCamera({0, 0, -1}, {0, 0, 0});
+    auto detail = meshes::sphereDetail(0.2f, {40, 24, 16, 12});
+    auto mat = Material::create("ball", Color::white());
+    MeshRenderer& a = addMesh(*engine, "ball a", detail->levels.front().mesh, mat, {0, 0, 0});
+    MeshRenderer& b = addMesh(*engine, "ball b", detail->levels.front().mesh, mat, {0, 0, 0});
+    a.detail = detail;
+    b.detail = detail;
+    auto trianglesOf = [&](int level) {
+        return static_cast<int>(detail->levels[static_cast<size_t>(level)].mesh->indices.size() /
+                                3);
+    };
+    std::set<int> seen;
+    for (float z : {-0.6f, 0.0f, 1.0f, 5.0f, 12.0f}) {
+        a.transform().setPosition({-0.05f * (z + 1), 0, z});
+        b.transform().setPosition({0.05f * (z + 1), 0, z});
+        render();
+        float px = projectedRadiusPixels(0.2f, z + 1, cam.fieldOfView, kHeight);
+        int level = detail->levelFor(px);
+        seen.insert(level);
+        // Both balls at the level of their size, in one instanced call.
+        EXPECT_EQ(renderer->stats().triangles, 2 * trianglesOf(level)) << "depth " << z + 1;
+        EXPECT_EQ(renderer->stats().drawCalls, 1) << "depth " << z + 1;
+    }
+    EXPECT_EQ(seen.size(), detail->levels.size()) << "the depths should reach every level";
+    // Twice the scale covers twice the pixels: a nearer level again.
+    a.transform().setPosition({-0.3f, 0, 1});
+    b.transform().setPosition({0.3f, 0, 1});
+    render();
+    const int small = renderer->stats().triangles / 2;
+    a.transform().setLocalScale({2, 2, 2});
+    render();
+    EXPECT_GT(renderer->stats().triangles - small, small) << "the scaled ball kept its level";
+    // Without levels the mesh itself is drawn however small it is.
+    a.detail = nullptr;
+    b.detail = nullptr;
+    a.transform().setPosition({0, 0, 30});
+    b.transform().setPosition({0, 0, 30});
+    render();
+    EXPECT_EQ(renderer->stats().triangles, 2 * trianglesOf(0));
+}
+
+TEST_F(GlRender, MipmapsMadeOnTheCpuMatchTheDrivers) {
+    struct Size {
+        int w, h;
+    };
+    for (Size size : {Size{64, 64}, Size{64, 48}, Size{16, 128}}) {
+        auto tex = Texture::create(size.w, size.h);
+        tex->filter = FilterMode::Trilinear;
+        std::uint32_t state = 12345;  // a fixed noise: every texel differs from its neighbours
+        for (auto& p : tex->mutablePixels()) {
+            state = state * 1664525u + 1013904223u;
+            p = {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
+                 static_cast<std::uint8_t>(state >> 8), static_cast<std::uint8_t>(state >> 4)};
+        }
+        gl::TextureCache cache;
+        gl::UploadStats stats;
+        GLuint ours = cache.get(tex, stats);
+        ASSERT_NE(ours, 0u);
+        GLuint driver = 0;
+        glGenTextures(1, &driver);
+        glBindTexture(GL_TEXTURE_2D, driver);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.w, size.h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     tex->pixels().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        int w = size.w, h = size.h, levels = 0;
+        for (int level = 1; w > 1 || h > 1; ++level, ++levels) {
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            std::vector<Rgba8> a(static_cast<size_t>(w * h)), b(a.size());
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glBindTexture(GL_TEXTURE_2D, ours);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, a.data());
+            glBindTexture(GL_TEXTURE_2D, driver);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, b.data());
+            int worst = 0;
+            for (size_t i = 0; i < a.size(); ++i)
+                worst = std::max({worst, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g),
+                                  std::abs(a[i].b - b[i].b), std::abs(a[i].a - b[i].a)});
+            // Rounding is the driver's own (it may filter in float from level 0): one step
+            // at the first level, a few by the last. A misplaced block of this noise is off
+            // by tens.
+            EXPECT_LE(worst, level == 1 ? 1 : 3) << size.w << "x" << size.h << " level " << level;
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_GE(levels, 6);
+        glDeleteTextures(1, &driver);
+    }
+}
+
+TEST_F(GlRender, PicturesDrawnAheadAreUploadedOnePerFrameAndLeaveNoTrace) {
+    addCamera({0, 0, -3}, {0, 0, 0});
+    Bitmap plain = render();  // the renderer's own picture ahead (the shadow) goes first
+    auto red = Texture::create(8, 8, Color{1, 0, 0}), blue = Texture::create(8, 8, Color{0, 0, 1});
+    eng::drawAhead(*engine).add(red);
+    eng::drawAhead(*engine).add(blue);
+    Bitmap first = render();
+    EXPECT_EQ(renderer->stats().drawnAhead, 1);
+    EXPECT_EQ(renderer->stats().textureUploads, 1);
+    EXPECT_EQ(renderer->stats().drawCalls, 0) << "drawing ahead counted as the frame's drawing";
+    render();
+    EXPECT_EQ(renderer->stats().drawnAhead, 1);
+    render();
+    EXPECT_EQ(renderer->stats().drawnAhead, 0);
+    // Nothing of them shows: the frames look as they did without.
+    for (int y = 0; y < kHeight; y += 7)
+        for (int x = 0; x < kWidth; x += 7)
+            ASSERT_EQ(first.at(x, y), plain.at(x, y)) << x << "," << y;
+    // A scene that then draws them uploads nothing.
+    auto mat = Material::create("pic", Color::white());
+    mat->unlit = true;
+    mat->mainTexture = red;
+    addMesh(*engine, "quad", meshes::quad(3, 3), mat, {0, 0, 0});
+    Bitmap shown = render();
+    EXPECT_EQ(renderer->stats().textureUploads, 0) << "the picture drawn ahead was uploaded again";
+    EXPECT_GT(shown.at(kWidth / 2, kHeight / 2).r, 200);
 }
 
 TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {

@@ -60,6 +60,20 @@ TEST(InputScript, ReadsEveryKindOfStepAndSkipsCommentsAndBlankLines) {
     EXPECT_EQ(steps[6].line, 9);
 }
 
+TEST(InputScript, SwipeBallNamesTheFrontBallByMiddleOrFront) {
+    const auto steps = parse("swipe-ball middle 0.05 -0.333 0.12\nswipe-ball  front 0 -0.2 0\n");
+    ASSERT_EQ(steps.size(), 2u);
+    for (const ScriptStep& s : steps) {
+        EXPECT_EQ(s.kind, Kind::SwipeBall);
+        EXPECT_EQ(s.ball, hoop::kFrontBall) << "line " << s.line;
+    }
+    EXPECT_FLOAT_EQ(steps[0].x1, 0.05f);
+    EXPECT_FLOAT_EQ(steps[0].y1, -0.333f);
+    EXPECT_FLOAT_EQ(steps[0].seconds, 0.12f);
+    EXPECT_FLOAT_EQ(steps[1].y1, -0.2f);
+    EXPECT_NE(parse("swipe-ball 1 0 -0.2 0.1")[0].ball, hoop::kFrontBall);
+}
+
 struct BadLine {
     const char* name;
     const char* line;
@@ -98,6 +112,10 @@ const BadLine kBadLines[] = {
     {"BallSeven", "swipe-ball 7 0 -0.3 0.1", "swipe-ball needs N (1..6)"},
     {"BallFraction", "swipe-ball 2.5 0 -0.3 0.1", "swipe-ball needs N (1..6)"},
     {"BallOffsetTooBig", "swipe-ball 2 0 -1.5 0.1", "swipe-ball needs N (1..6)"},
+    {"BallNamedOtherwise", "swipe-ball centre 0 -0.3 0.1", "swipe-ball needs N (1..6) or middle"},
+    {"MiddleWithoutSeconds", "swipe-ball middle 0 -0.3", "swipe-ball needs N"},
+    {"MiddleOffsetTooBig", "swipe-ball middle 0 -1.2 0.1", "swipe-ball needs N"},
+    {"MiddleCapitalised", "swipe-ball Middle 0 -0.3 0.1", "swipe-ball needs N"},
     {"OtherKey", "key home", "key knows only: key back"},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, InputScriptBadLine, ::testing::ValuesIn(kBadLines),
@@ -176,15 +194,54 @@ TEST_F(ScriptPlay, SwipeBallThrowsTheNthBallFromTheLeft) {
     EXPECT_EQ(game().shootCount, 1);
 }
 
+// The ball a thumb goes for: at rest, drawn nearest the bottom middle of the screen, and
+// pressed where it shows, so the swipe control really picks it up.
+TEST_F(ScriptPlay, SwipeBallMiddleThrowsTheRestingBallNearestTheBottomMiddle) {
+    struct Case {
+        const char* name;
+        eng::ScreenSize size;
+    };
+    for (const Case& c : {Case{"540x960", {540, 960}}, Case{"1080x2340", {1080, 2340}}}) {
+        SCOPED_TRACE(c.name);
+        engine.setScreenSize(c.size);
+        startGame();
+        waitForPlay();
+        ASSERT_TRUE(runUntil(
+            [&] {
+                for (eng::Object* b : balls())
+                    if (!resting(*b)) return false;
+                return true;
+            },
+            600));
+        const eng::Vec2 bottomMiddle{static_cast<float>(c.size.width) / 2, 0};
+        eng::Object* expected = nullptr;
+        for (eng::Object* b : balls())
+            if (!expected ||
+                (screenPoint(b->transform().position()) - bottomMiddle).length() <
+                    (screenPoint(expected->transform().position()) - bottomMiddle).length())
+                expected = b;
+        ASSERT_NE(expected, nullptr);
+        const int before = game().shootCount;
+        play("swipe-ball middle 0 -0.3 0.12");
+        ASSERT_TRUE(runUntil([&] { return player->finished(); }, 120));
+        step(2);
+        EXPECT_EQ(game().shootCount, before + 1);
+        for (eng::Object* b : balls())
+            EXPECT_EQ(b->getComponent<hoop::TalBall>()->IsShooting(), b == expected)
+                << "ball drawn at x " << screenPoint(b->transform().position()).x;
+    }
+}
+
 TEST_F(ScriptPlay, AStepWithNothingToPressIsSkippedWithAWarning) {
     ASSERT_TRUE(engine.loadSceneNow(hoop::kStartScene));
     step();
     eng::LogCapture log;
-    play("tap-object NoSuchThing\nswipe-ball 1 0 -0.3 0.1\nkey back");
+    play("tap-object NoSuchThing\nswipe-ball 1 0 -0.3 0.1\nswipe-ball middle 0 -0.3 0.1\nkey back");
     step(3);
     EXPECT_TRUE(player->finished());
     EXPECT_TRUE(log.contains("line 1: no object \"NoSuchThing\"", eng::LogLevel::Warning));
     EXPECT_TRUE(log.contains("line 2: no ball 1 in the rack", eng::LogLevel::Warning));
+    EXPECT_TRUE(log.contains("line 3: no ball to pick up", eng::LogLevel::Warning));
 }
 
 TEST_F(ScriptPlay, KeyBackIsThePhonesBackKey) {

@@ -8,11 +8,13 @@
 //   ShotResult r = rig.shoot({.up = 0.3f});
 //   EXPECT_EQ(r.outcome, Outcome::Clean);
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "engine/core/component.hpp"
 #include "engine/physics/collision.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "game/scenes/basket_feedback.hpp"
 #include "tests/support/game_scene_test.hpp"
 
 namespace hr::test {
@@ -76,9 +78,18 @@ public:
 
     eng::ScreenSize size() const { return engine.screen(); }
 
+    // False: the game plays without its basket feedback (popups, net push, chime, target
+    // mark, trail), as set before the first shot.
+    bool effects = true;
+    // Called after each frame of a shot's flight (frame 1 is the first after the release).
+    std::function<void(int frame)> everyFrame;
+
     // Starts a game and leaves one ball resting in the middle of the front line.
     bool setUp() {
         startGame();
+        if (!effects)
+            if (eng::Object* feedback = engine.find(hoop::names::kBasketFeedback))
+                feedback->setActive(false);
         if (!engine.runUntil([&] { return game().gameStatus == hoop::GameStatus::Status_Normal; },
                              900))
             return false;
@@ -121,6 +132,7 @@ public:
         float reach = -1e9f;  // furthest z in flight
         for (int frame = 1; frame <= 60 * 6; ++frame) {
             step();
+            if (everyFrame) everyFrame(frame);
             eng::Vec3 q = ball_->transform().position();
             if (tal->IsShooting()) {
                 reach = std::max(reach, q.z);

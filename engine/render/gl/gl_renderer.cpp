@@ -13,6 +13,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/draw_ahead.hpp"
 #include "engine/render/gl/gl_convention.hpp"
 #include "engine/render/gl/gl_painter.hpp"
 #include "engine/render/gl/gpu_cache.hpp"
@@ -22,6 +23,7 @@
 #include "engine/render/gl/ui_drawer.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/overlay.hpp"
+#include "engine/render/primitives.hpp"
 #include "engine/render/renderers.hpp"
 
 namespace eng {
@@ -128,6 +130,7 @@ struct GlRenderer::Impl {
     size_t instanceCapacity = 0;
     int maxSamples = 0;
     std::shared_ptr<Texture> blob;
+    std::shared_ptr<Mesh> warmQuad;  // what a picture drawn ahead is drawn on
     int framesSinceCollect = 0;
 
     // Per-frame lists, kept between frames for their capacity.
@@ -206,6 +209,8 @@ GlRenderer::GlRenderer(Engine& engine, GlRendererOptions options)
                    software ? "a software rasterizer: no multisampling" : "4x multisampling");
     }
     m.blob = makeBlobTexture();
+    m.warmQuad = meshes::quad(1, 1);
+    drawAhead(engine).add(m.blob);  // the first thrown ball's shadow then costs nothing
     // Left-handed meshes wound clockwise seen from outside: see gl_convention.hpp.
     glFrontFace(GL_CW);
     ok_ = true;
@@ -242,23 +247,91 @@ bool GlRenderer::redrawWith(const std::function<void(Painter2D&)>& over) {
     return true;
 }
 
+void GlRenderer::drawOneAhead() {
+    auto* ahead = engine().system<DrawAhead>();
+    if (!ahead || ahead->pending() == 0) return;
+    std::shared_ptr<Texture> texture = ahead->takeReady();
+    if (!texture) return;
+    Impl& m = *impl_;
+    GLuint name = m.textures.get(texture, m.uploads);
+    gl::GpuMesh* quad = m.meshes.get(m.warmQuad, m.uploads);
+    if (!name || !quad) return;
+    // A quad over the middle of the picture (identity transforms: clip space), drawn with
+    // the picture in the states a frame draws pictures in: opaque and blended meshes,
+    // then blended quads (sprites, shadows, the 2D layer's program).
+    const Mat4 identity = Mat4::identity();
+    gl::InstanceData instance{};
+    std::copy(&identity.m[0][0], &identity.m[0][0] + 16, instance.model);
+    instance.normal[0] = instance.normal[4] = instance.normal[8] = 1;
+    glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
+    if (m.instanceCapacity < sizeof instance) m.instanceCapacity = sizeof instance;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceCapacity), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof instance, &instance);
+    m.mesh.use();
+    glUniformMatrix4fv(m.u.viewProjection, 1, GL_FALSE, &identity.m[0][0]);
+    glUniform1i(m.u.hasTexture, 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glBindVertexArray(quad->vao);
+    gl::bindInstances(m.instanceBuffer, 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    auto draw = [&] {
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(quad->indexCount),
+                                GL_UNSIGNED_INT, nullptr, 1);
+    };
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    draw();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    draw();
+    glBindVertexArray(0);
+    int calls = 0;
+    m.quads.begin(identity, &calls);
+    m.quads.add(name,
+                {{{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}},
+                 {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+                Color::white());
+    m.quads.flush();
+    glDisable(GL_DEPTH_TEST);
+    m.quads.begin(identity, &calls);
+    m.quads.add(name,
+                {{{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}},
+                 {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+                Color::white());
+    m.quads.flush();
+    ++stats_.drawnAhead;
+}
+
 void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     Impl& m = *impl_;
     stats_ = {};
     m.uploads = {};
     ScreenSize screen = engine().screen();
-    int samples = std::min(options_.msaaSamples, m.maxSamples);
-    if (!m.target.ensure(screen, samples) && !m.target.ensure(screen, 0)) {
-        if (!error_.empty()) return;
-        error_ = "the driver refuses a framebuffer of " + std::to_string(screen.width) + "x" +
-                 std::to_string(screen.height);
-        log::error(error_);
-        return;
-    }
-    m.target.bind();
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
     Camera* camera = Camera::main(engine());
+    // Without a camera there is no 3D picture to draw apart and resolve: the clear and
+    // the 2D layer go straight into the window's picture.
+    if (camera) {
+        int samples = std::min(options_.msaaSamples, m.maxSamples);
+        if (!m.target.ensure(screen, samples) && !m.target.ensure(screen, 0)) {
+            if (!error_.empty()) return;
+            error_ = "the driver refuses a framebuffer of " + std::to_string(screen.width) + "x" +
+                     std::to_string(screen.height);
+            log::error(error_);
+            return;
+        }
+        m.target.bind();
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, screen.width, screen.height);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    drawOneAhead();  // before the clear, which wipes it
+    glDepthMask(GL_TRUE);
     Color bg = camera ? camera->background : Color::black();
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -297,17 +370,34 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
                     Vec3 centre = world.center();
                     if (!frustum.intersectsSphere(centre, world.size().length() * 0.5f)) continue;
                     float depth = dot(centre - cam.eye, cam.forward);
+                    const Mesh* drawnMesh = mr->mesh.get();
+                    if (mr->detail && mr->detail->levels.size() > 1) {
+                        // The level by the radius it covers: the largest half extent of
+                        // the mesh's bounds times the largest scale, at its centre's depth.
+                        Vec3 half = gpu->bounds.size() * 0.5f, s = t.lossyScale();
+                        float r = std::max({half.x, half.y, half.z}) *
+                                  std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+                        float px =
+                            projectedRadiusPixels(r, depth, camera->fieldOfView, screen.height);
+                        int level = mr->detail->levelFor(px);
+                        const auto& chosen = mr->detail->levels[static_cast<size_t>(level)].mesh;
+                        if (level > 0 && chosen)
+                            if (gl::GpuMesh* g = m.meshes.get(chosen, m.uploads)) {
+                                gpu = g;
+                                drawnMesh = chosen.get();
+                            }
+                    }
                     auto instance = static_cast<std::uint32_t>(m.instances.size());
                     gl::InstanceData& d = m.instances.emplace_back();
                     std::copy(&model.m[0][0], &model.m[0][0] + 16, d.model);
                     normalMatrix(t, d.normal);
                     bool drawn = false;
-                    for (int s = 0; s < mr->mesh->subMeshCount(); ++s) {
+                    for (int s = 0; s < drawnMesh->subMeshCount(); ++s) {
                         if (static_cast<size_t>(s) >= mr->materials.size() ||
                             !mr->materials[static_cast<size_t>(s)])
                             continue;
                         const Material& mat = *mr->materials[static_cast<size_t>(s)];
-                        SubMesh sm = mr->mesh->subMesh(s);
+                        SubMesh sm = drawnMesh->subMesh(s);
                         auto end = std::min<size_t>(
                             static_cast<size_t>(sm.firstIndex) + sm.indexCount, gpu->indexCount);
                         if (sm.firstIndex >= end) continue;
@@ -533,7 +623,7 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
 
     // ---- resolve: the 2D layer goes straight into the window's single-sample picture
     // (its edges are the pictures' own, and it costs a quarter of the fill there)
-    m.target.resolveTo(0);
+    if (camera) m.target.resolveTo(0);
 
     // ---- 2D: UI canvases, then the overlay drawers
     glDisable(GL_DEPTH_TEST);

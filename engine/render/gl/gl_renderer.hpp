@@ -7,7 +7,8 @@
 // graphics card, none on a software rasterizer unless asked; see GlRendererOptions):
 //   1. opaque MeshRenderers (a mesh, one material per sub-mesh), lit by the first
 //      DirectionalLight (or a soft default), grouped by material and mesh so objects
-//      that share both go out as one instanced call;
+//      that share both go out as one instanced call; a renderer with detail levels
+//      draws the level its on-screen radius asks for (engine/render/mesh_detail.hpp);
 //   2. a blob shadow under each MeshRenderer with blobShadow set, all in one call;
 //   3. transparent MeshRenderers and SpriteRenderers (the backdrop), back to front
 //      within their sortingOrder, consecutive sprites of one texture in one call;
@@ -16,8 +17,10 @@
 //      (engine/render/overlay.hpp). The window presents it.
 //
 // GPU copies of textures and meshes are cached and refreshed when their version()
-// moves. Without a GL context the renderer reports why (ok() is false, error() says)
-// and draws nothing. Headless runs and tests simply have no GlRenderer.
+// moves. Pictures handed ahead (engine/render/draw_ahead.hpp) are uploaded and drawn out
+// of sight, one per frame, before the scene that shows them. Without a GL context the renderer
+// reports why (ok() is false, error() says) and draws nothing. Headless runs and tests simply have
+// no GlRenderer.
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +67,7 @@ struct RenderStats {
     int uiGraphics = 0;  // UI images and texts drawn
     int textureUploads = 0;
     int meshUploads = 0;
+    int drawnAhead = 0;  // pictures of the DrawAhead list prepared this frame
 };
 
 class GlRenderer : public System {
@@ -99,6 +103,7 @@ public:
 
 private:
     void drawFrame(const std::function<void(Painter2D&)>* over = nullptr);
+    void drawOneAhead();
 
     GlRendererOptions options_;
     std::unique_ptr<Impl> impl_;

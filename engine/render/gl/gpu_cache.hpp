@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <epoxy/gl.h>
 
@@ -40,7 +41,9 @@ private:
         int width = 0, height = 0;
     };
     void upload(const Texture& t, Entry& e);
+    void uploadMipmaps(int width, int height, const Rgba8* level0);
     std::unordered_map<const Texture*, Entry> entries_;
+    std::vector<Rgba8> mipScratch_[2];  // the levels being made, kept for their capacity
 };
 
 struct GpuMesh {
