@@ -19,6 +19,7 @@
 #include "engine/io/sqlite_prefs.hpp"
 #include "engine/io/web_image.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "game/art/paint_cache.hpp"
 #include "game/autoplay/auto_player.hpp"
 #include "game/autoplay/input_script.hpp"
 #include "game/autoplay/script_player.hpp"
@@ -118,7 +119,9 @@ int runGame(const AppOptions& options) {
     // The window comes first: the engine (and its renderer's GL objects) must go before it.
     std::unique_ptr<eng::GameWindow> window;
     if (!options.headless || !options.screenshot.empty()) {
-        // The first pictures need nothing but their looks: workers paint them meanwhile.
+        // The first pictures need nothing but their looks: workers paint them meanwhile,
+        // or read them back from the last run.
+        art::keepPicturesIn(dataDir / "pictures");
         paintAheadForStart();
         std::string error;
         window = openGameWindow(options, error);
@@ -226,12 +229,16 @@ int runGame(const AppOptions& options) {
                     eng::platformName(config.platform), engine.prefs().location().c_str());
     // Any scene starts with the long-lived services the start-up scene would have made.
     startInScene(engine, first);
-    // A run that draws has its first pictures painted on workers meanwhile.
-    if (window) paintAheadForDisplay(engine);
+    // A run that draws has the pictures of the scenes to come painted on workers: a
+    // screenshot before its frames, a window once the first one is on the screen (the
+    // workers and the pictures drawn ahead would only slow that frame down).
+    auto paintAhead = [&engine] { paintAheadForDisplay(engine); };
+    if (window && !options.screenshot.empty()) paintAhead();
 
     if (!options.screenshot.empty()) return writeScreenshot(engine, *window, options);
     if (window) {
-        runWindowedLoop(engine, *window, options, options.frames, suspensionOf(*parties), nullptr);
+        runWindowedLoop(engine, *window, options, options.frames, suspensionOf(*parties), nullptr,
+                        paintAhead);
     } else if (options.autoplay) {
         int limit = options.frames >= 0 ? options.frames : kAutoplayFrameLimit;
         parties->runHeadless(limit, limit, gameIsOver);

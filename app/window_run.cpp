@@ -128,8 +128,8 @@ Suspension suspensionOf(OutsideParties& parties) {
 }
 
 int runWindowedLoop(eng::Engine& engine, eng::GameWindow& window, const AppOptions& options,
-                    int frameLimit, const Suspension& suspension,
-                    const std::function<bool()>& stop) {
+                    int frameLimit, const Suspension& suspension, const std::function<bool()>& stop,
+                    const std::function<void()>& afterFirstFrame) {
     using Clock = std::chrono::steady_clock;
     // Xvfb and some drivers refuse vsync; unpaced, a light scene would run hundreds of
     // frames a second, many of them without a physics step to see a press in.
@@ -189,6 +189,7 @@ int runWindowedLoop(eng::Engine& engine, eng::GameWindow& window, const AppOptio
             std::fputs("first-frame\n", stdout);
             std::fflush(stdout);
         }
+        if (frames == 1 && afterFirstFrame) afterFirstFrame();
         wait();
     }
     return frames;

@@ -69,10 +69,11 @@ Suspension suspensionOf(OutsideParties& parties);
 // Frames until the window closes, the engine quits, `frameLimit` frames ran (< 0: no
 // limit; frames under a suspension do not count) or `stop` says so. Vsync paces the frames; where
 // the driver refuses it (Xvfb, some drivers) the loop waits out the rest of a 60 Hz frame itself,
-// unless vsync was switched off on purpose. Returns the frames run.
+// unless vsync was switched off on purpose. `afterFirstFrame` runs once the first frame is
+// on the screen (work that should not delay it). Returns the frames run.
 int runWindowedLoop(eng::Engine& engine, eng::GameWindow& window, const AppOptions& options,
-                    int frameLimit, const Suspension& suspension,
-                    const std::function<bool()>& stop);
+                    int frameLimit, const Suspension& suspension, const std::function<bool()>& stop,
+                    const std::function<void()>& afterFirstFrame = {});
 
 // Renders options.frames frames (default 120) and writes the last one to
 // options.screenshot. Returns the exit code (0, or 1 with a message).

@@ -209,6 +209,124 @@ def memory_trip(driver):
     return wall, rss, ref_rss
 
 
+FIRST_SECONDS_SCRIPT = """wait 1.5
+tap-object PlayButton
+wait 13
+"""
+FIRST_SECONDS = 10.0
+FRAME_BUCKETS = (4, 8, 12, 16, 20, 33, 50, 100)  # upper bounds, ms
+
+
+def read_frame_times(path):
+    """(start_ms, work_ms, scene) of each line written by --frame-times."""
+    rows = []
+    try:
+        with open(path) as f:
+            for line in f:
+                if line.startswith("#"):
+                    continue
+                parts = line.split()
+                if len(parts) == 5:
+                    rows.append((float(parts[1]), float(parts[2]), parts[4]))
+    except OSError:
+        pass
+    return rows
+
+
+def first_seconds_of_game(rows, seconds=FIRST_SECONDS):
+    """Work times of the frames from the play button's press (the last start-menu frame,
+    which builds the game scene) through the next `seconds` of the game scene."""
+    first = next((i for i, r in enumerate(rows) if r[2] == "GameScene"), None)
+    if first is None:
+        return [], 0.0
+    begin = max(first - 1, 0)
+    t0 = rows[begin][0]
+    picked = [r[1] for r in rows[begin:] if r[0] - t0 < seconds * 1000]
+    covered = (rows[-1][0] - t0) / 1000 if rows else 0.0
+    return picked, min(covered, seconds)
+
+
+def frame_histogram(work):
+    counts = [0] * (len(FRAME_BUCKETS) + 1)
+    for w in work:
+        i = next((k for k, top in enumerate(FRAME_BUCKETS) if w <= top), len(FRAME_BUCKETS))
+        counts[i] += 1
+    return counts
+
+
+def percentile(values, p):
+    v = sorted(values)
+    return v[min(len(v) - 1, max(0, int(round(p * (len(v) - 1)))))] if v else 0.0
+
+
+def first_seconds_frames(sound):
+    """A windowed game under Xvfb: start menu, the play button by --input, then the first
+    seconds of the game, recorded by --frame-times. `sound`: an OpenAL device that mixes
+    (its null output) or none at all (the game runs silent)."""
+    if not shutil.which("xvfb-run"):
+        return None
+    data = tempfile.mkdtemp(prefix="hr-bench-")
+    script = os.path.join(data, "play.txt")
+    with open(script, "w") as f:
+        f.write(FIRST_SECONDS_SCRIPT)
+    times = os.path.join(data, "frames.txt")
+    env = dict(os.environ, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null" if sound else "none")
+    # SDL turns SIGTERM into a quit, so the recorder still writes its lines.
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1080x1920x24", "timeout", "-s", "TERM", "17",
+           GAME, "--input", script, "--ads", "off", "--data-dir", data, "--frame-times", times]
+    subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   check=False, timeout=60)
+    work, covered = first_seconds_of_game(read_frame_times(times))
+    shutil.rmtree(data, ignore_errors=True)
+    return work, covered
+
+
+def first_seconds_section(cases):
+    labels = [f"≤ {FRAME_BUCKETS[0]}"] + [f"{a}–{b}" for a, b in zip(FRAME_BUCKETS, FRAME_BUCKETS[1:])]
+    labels.append(f"> {FRAME_BUCKETS[-1]}")
+    lines = ["## The first seconds of a game", "",
+             "The game in a 540 × 960 window under Xvfb (llvmpipe), paced at 60 Hz: the start "
+             "menu, its play button pressed by `--input` (`tap-object PlayButton` 1.5 s after "
+             f"start), then the first {FIRST_SECONDS:.0f} s of the game, recorded by "
+             "`--frame-times`. A frame's time is its work: the engine frame and the present "
+             "(the wait for the next 60 Hz tick not counted); the frame of the press, which "
+             "builds the game scene, is the first counted. Target: none over 16 ms. llvmpipe "
+             "draws on the machine's cores, which the other builds share, so a loaded minute "
+             "moves every frame.", "",
+             "| sound | frames | " + " | ".join(labels) + " ms | p99 | max | over 16 ms |",
+             "|---|---|" + "---|" * (len(labels) + 3)]
+    for label, result in cases:
+        if result is None:
+            lines.append(f"| {label} | not measured (no xvfb-run) |")
+            continue
+        work, covered = result
+        if not work:
+            lines.append(f"| {label} | no game frames recorded |")
+            continue
+        counts = frame_histogram(work)
+        over = sum(1 for w in work if w > 16)
+        note = "" if covered >= FIRST_SECONDS - 0.05 else f" (only {covered:.1f} s recorded)"
+        lines.append(f"| {label} | {len(work)}{note} | " + " | ".join(str(c) for c in counts) +
+                     f" | {percentile(work, 0.99):.1f} ms | {max(work):.1f} ms | {over} |")
+    lines.append("")
+    return lines
+
+
+def window_path_lines(results):
+    """Steady-frame allocations of the app's own windowed loop, scene by scene."""
+    rows = [b for b in results.get("bench_window_path", []) if "allocs/frame" in b]
+    if not rows:
+        return []
+    lines = ["", "Heap allocations per steady frame on the window path (`bench_window_path`: "
+             "the app's windowed loop with the frame-time recorder, offscreen, the sandbox ad "
+             "network running, 240 frames after each scene settled; target 0):", "",
+             "| scene | allocations per frame | in 240 frames |", "|---|---|---|"]
+    for b in rows:
+        scene = b.get("label", b["name"]).split(" ")[0]
+        lines.append(f"| {scene} | {b['allocs/frame']:.3f} | {b.get('allocs', 0):.0f} |")
+    return lines
+
+
 def counter(b, key, fmt="{:.1f}"):
     return fmt.format(b[key]) if key in b else "–"
 
@@ -228,6 +346,8 @@ def main():
     xvfb = startup("x11")
     headless = headless_frame()
     trips = {driver: memory_trip(driver) for driver in ("x11", "offscreen")}
+    first_seconds = [("a sound device (OpenAL's null output)", first_seconds_frames(True)),
+                     ("none (the game runs silent)", first_seconds_frames(False))]
     load_after = load()
 
     lines = ["# Performance", "",
@@ -303,11 +423,14 @@ def main():
         lines.append(f"| {m.group(1)} | {int(b.get('msaa', 0))} | {b.get('median_ms', 0):.1f} ms | "
                      f"{b.get('p99_ms', 0):.1f} ms | {b.get('draw_calls', 0):.0f} | "
                      f"{b.get('triangles', 0):.0f} | {counter(b, 'x_reference', '{:.2f}')} |")
+    lines += window_path_lines(results)
     shots = sorted(p for p in os.listdir(SHOTS) if p.endswith(".png")) if os.path.isdir(SHOTS) else []
     if shots:
         lines += ["", "The pictures of this run, side by side (half size):", ""]
         lines.append(" ".join(f'<img src="performance/{p}" width="18%" alt="{p}">' for p in shots))
     lines.append("")
+
+    lines += first_seconds_section(first_seconds)
 
     lines += ["## Memory", "",
               "Peak resident memory of one windowed run with a sound device (a silent OpenAL "

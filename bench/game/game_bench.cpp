@@ -143,10 +143,12 @@ void BM_GameSceneFrameSixBallsMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_GameSceneFrameSixBallsMoving)->ArgName("sliding")->Arg(0)->Arg(1)->Iterations(20000);
 
-// The same frame with the basket feedback firing: a ball thrown to score every quarter of
-// a second (popups, the net's push, the chime, trails behind the balls in the air), and
-// the stage's target reached again every few seconds (the target tile's mark). With the
-// feedback off, the same game: what the effects themselves cost.
+// The same frame with the basket feedback firing: a ball thrown to score every `every`
+// frames (15: a basket every quarter of a second, six balls in play, some always in the
+// net; 45: one every three quarters, closer to a quick player), each with its popup, the
+// net's push, the chime and a trail, and the stage's target reached again every few
+// seconds (the target tile's mark). With the feedback off, the same game: what the
+// effects themselves cost.
 void BM_GameSceneFrameWithFeedback(benchmark::State& state) {
     Game g;
     g.engine.runUntil([&] { return g.game().gameStatus == hoop::GameStatus::Status_Normal; }, 600);
@@ -156,14 +158,30 @@ void BM_GameSceneFrameWithFeedback(benchmark::State& state) {
     if (state.range(0) == 0) effects->setActive(false);
     int next = 0;
     std::uint64_t frame = 0;
+    // As a finger does it: the ball is held still at the pick point for a few frames
+    // (pushing the resting ones aside), then let go with a clean flick from the middle, a
+    // little off one way or the other.
+    eng::Object* held = nullptr;
+    constexpr std::uint64_t kHoldFrames = 8;
     auto keepScoring = [&] {
         ++frame;
         if (frame % 200 == 0) g.game().targetScore = g.game().score + 4;
-        if (frame % 15 != 0) return;
-        auto& b = g.game().balls[static_cast<size_t>(next++ % 6)];
-        // Clean flicks from the middle, a little off one way or the other.
-        throwBall(*b, 0.01f * static_cast<float>(next % 3 - 1),
-                  hoop::AutoPlayer::kIdealFlick + 0.02f * static_cast<float>(next % 4 - 2));
+        const auto every = static_cast<std::uint64_t>(state.range(1));
+        if (frame % every == 0) {
+            held = g.game().balls[static_cast<size_t>(next++ % 6)].get();
+            held->getComponent<eng::Rigidbody>()->setKinematic(true);
+            held->transform().setPosition({0, hoop::court::kPickHeight, hoop::court::kPickZ});
+        } else if (held && frame % every == kHoldFrames) {
+            const float dx = 0.01f * static_cast<float>(next % 3 - 1);
+            const float dy =
+                hoop::AutoPlayer::kIdealFlick + 0.02f * static_cast<float>(next % 4 - 2);
+            auto* rb = held->getComponent<eng::Rigidbody>();
+            rb->setKinematic(false);
+            rb->addTorque({-60, 0, 0}, eng::ForceMode::Force);
+            rb->addForce({dx, 7.5f + 1.7f * dy, hoop::court::kSpeedZ}, eng::ForceMode::Impulse);
+            held->getComponent<hoop::TalBall>()->shoot();
+            held = nullptr;
+        }
     };
     for (int i = 0; i < 600; ++i) {
         keepScoring();
@@ -204,7 +222,13 @@ void BM_GameSceneFrameWithFeedback(benchmark::State& state) {
     state.counters["trail_frames_%"] = 100.0 * trailed / n;
     state.counters["target_marks"] = marks;
 }
-BENCHMARK(BM_GameSceneFrameWithFeedback)->ArgName("effects")->Arg(0)->Arg(1)->Iterations(20000);
+BENCHMARK(BM_GameSceneFrameWithFeedback)
+    ->ArgNames({"effects", "every"})
+    ->Args({0, 15})
+    ->Args({1, 15})
+    ->Args({0, 45})
+    ->Args({1, 45})
+    ->Iterations(20000);
 
 // The reference: the game scene's bodies in a plain Bullet world, one step of 0.02 s
 // per iteration, the balls thrown on the same schedule as above (a throw every six

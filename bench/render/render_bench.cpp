@@ -8,7 +8,10 @@
 //   SDL_VIDEODRIVER=offscreen ./build/bench/bench/render/bench_render
 //
 // Counters: median_ms and p99_ms of the frame times, draw_calls and triangles of one
-// frame, allocs/frame in steady state, and x_reference (scene median / reference median).
+// frame, allocs/frame in steady state, shaded/pixel (fragments that passed the depth test
+// in one frame, per pixel: the overdraw, which a software rasterizer pays for and which
+// does not move with the machine's load), and x_reference (scene median / reference
+// median).
 // The game scene runs as the app starts it (the start-up scene first, the sandbox ad
 // network with its banner strip) and as played: after the countdown, a ball thrown every
 // tenth of a second so all six are in the air, the net swinging; once more with the
@@ -215,6 +218,22 @@ void runScene(benchmark::State& state, int kind, const char* name) {
                     .count());
         }
         state.counters["allocs/frame"] = allocs.perIteration(state);
+        // One more frame under an occlusion query: the fragments that passed the depth test
+        // (those a software rasterizer shades), per pixel of the picture: the overdraw.
+        {
+            GLuint query = 0;
+            glGenQueries(1, &query);
+            glBeginQuery(GL_SAMPLES_PASSED, query);
+            frame();
+            glEndQuery(GL_SAMPLES_PASSED);
+            GLuint samples = 0;
+            glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+            glDeleteQueries(1, &query);
+            context->swapBuffers();
+            const ScreenSize px = engine.screen();
+            state.counters["shaded/pixel"] =
+                static_cast<double>(samples) / (static_cast<double>(px.width) * px.height);
+        }
         // HR_BENCH_SCREENSHOT=dir: one more frame, written as <dir>/<scene>_msaa<N>.png.
         if (const char* dir = std::getenv("HR_BENCH_SCREENSHOT")) {
             renderer.requestCapture();

@@ -7,10 +7,16 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
+// Plain declarations (no type-checking macros): the functions are called through
+// pointers looked up at the first download.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <stb_image.h>
 
@@ -47,7 +53,49 @@ namespace {
 using web_image_detail::Job;
 using web_image_detail::Pool;
 
-std::once_flag curlInit;
+// libcurl, loaded at the first download rather than linked: with the TLS, LDAP, SSH and
+// HTTP/2 libraries it pulls in it is a third of the libraries the game would load at
+// start-up (about 20 ms of a start on a desktop), for pictures that come, if ever, once
+// the leaderboard opens. Thread-safe (a function-local static); never unloaded.
+struct CurlLibrary {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) setopt = nullptr;
+    decltype(&curl_easy_perform) perform = nullptr;
+    decltype(&curl_easy_getinfo) getinfo = nullptr;
+    decltype(&curl_easy_cleanup) cleanup = nullptr;
+    decltype(&curl_easy_strerror) strerror = nullptr;
+    std::string missing;  // why it cannot be used; empty when it can
+};
+
+const CurlLibrary& curlLibrary() {
+    static const CurlLibrary lib = [] {
+        CurlLibrary l;
+        // Debian's two builds of the same interface (OpenSSL, GnuTLS).
+        void* so = nullptr;
+        for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4"})
+            if ((so = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        if (!so) {
+            l.missing =
+                "pictures cannot be downloaded: libcurl is not installed (Debian: libcurl4)";
+            return l;
+        }
+        auto find = [so](auto& fn, const char* symbol) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(so, symbol));
+            return fn != nullptr;
+        };
+        if (!find(l.globalInit, "curl_global_init") || !find(l.easyInit, "curl_easy_init") ||
+            !find(l.setopt, "curl_easy_setopt") || !find(l.perform, "curl_easy_perform") ||
+            !find(l.getinfo, "curl_easy_getinfo") || !find(l.cleanup, "curl_easy_cleanup") ||
+            !find(l.strerror, "curl_easy_strerror")) {
+            l.missing = "pictures cannot be downloaded: the libcurl found lacks curl_easy_*";
+            return l;
+        }
+        l.globalInit(CURL_GLOBAL_DEFAULT);
+        return l;
+    }();
+    return lib;
+}
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -80,7 +128,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     if (!t.checkedStatus) {
         t.checkedStatus = true;
         long status = 0;
-        curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+        curlLibrary().getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
         if (status < 200 || status > 299) {
             t.refusal = statusRefusal(status);
             return 0;
@@ -147,9 +195,13 @@ WebImageResult decode(const Transfer& t) {
 }
 
 WebImageResult fetch(const Pool& pool, const Job& job) {
-    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     WebImageResult result;
-    CURL* curl = curl_easy_init();
+    const CurlLibrary& lib = curlLibrary();
+    if (!lib.missing.empty()) {
+        result.error = lib.missing;
+        return result;
+    }
+    CURL* curl = lib.easyInit();
     if (!curl) {
         result.error = "the download could not be set up";
         return result;
@@ -158,33 +210,33 @@ WebImageResult fetch(const Pool& pool, const Job& job) {
     char curlError[CURL_ERROR_SIZE] = {};
     const WebImageLimits& limits = pool.limits;
     const long timeoutMs = static_cast<long>(limits.timeout.count());
-    curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(limits.maxRedirects));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "HoopRush");
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode code = curl_easy_perform(curl);
+    lib.setopt(curl, CURLOPT_URL, job.url.c_str());
+    lib.setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(limits.maxRedirects));
+    lib.setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    lib.setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    lib.setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+    lib.setopt(curl, CURLOPT_USERAGENT, "HoopRush");
+    lib.setopt(curl, CURLOPT_ERRORBUFFER, curlError);
+    lib.setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
+    lib.setopt(curl, CURLOPT_WRITEDATA, &t);
+    lib.setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    lib.setopt(curl, CURLOPT_XFERINFODATA, &t);
+    lib.setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode code = lib.perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    lib.getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.cleanup(curl);
 
     if (!t.refusal.empty()) {
         result.error = t.refusal;
     } else if (code == CURLE_FILESIZE_EXCEEDED) {
         result.error = "the picture is larger than " + std::to_string(limits.maxBytes) + " bytes";
     } else if (code != CURLE_OK) {
-        result.error = escapedForLog(curlError[0] ? curlError : curl_easy_strerror(code), false);
+        result.error = escapedForLog(curlError[0] ? curlError : lib.strerror(code), false);
     } else if (status < 200 || status > 299) {
         result.error = statusRefusal(status);  // an answer without a body
     } else {

@@ -89,7 +89,7 @@ void paintTrail(PixelPainter& p) {
         },
         [&](Vec2 q) {
             const float t = eng::clamp01(q.y / h);
-            return kUiYellow.withAlpha(t * t);
+            return kUiYellow.withAlpha(0.1f + 0.9f * t);
         });
 }
 

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "engine/core/log.hpp"
+#include "game/art/picture_store.hpp"
 
 namespace hoop::art {
 namespace {
@@ -24,17 +26,41 @@ std::map<std::string, std::shared_ptr<Entry>>& entries() {
     return *all;
 }
 
+std::mutex storeMutex;
+std::shared_ptr<const PictureStore> store;  // under storeMutex; null: nothing kept on disk
+
+std::shared_ptr<const PictureStore> pictureStore() {
+    std::lock_guard<std::mutex> lock(storeMutex);
+    return store;
+}
+
 std::vector<eng::Rgba8> pixelsOf(const TexturePaint& paint, const std::string& key, int w, int h) {
+    const std::shared_ptr<const PictureStore> kept = pictureStore();
+    if (kept)
+        if (auto pixels = kept->load(key, w, h)) return std::move(*pixels);
     auto painted = paint();
     if (!painted || painted->width() != w || painted->height() != h) {
         eng::log::errorf("picture \"%s\": its painter made another size than announced",
                          key.c_str());
         return {};
     }
-    return std::move(painted->mutablePixels());
+    std::vector<eng::Rgba8> pixels = std::move(painted->mutablePixels());
+    if (kept && !kept->save(key, w, h, pixels))
+        eng::log::debugf("picture \"%s\": cannot keep it in %s", key.c_str(),
+                         kept->fileOf(key).parent_path().string().c_str());
+    return pixels;
 }
 
 }  // namespace
+
+void keepPicturesIn(const std::filesystem::path& folder) {
+    std::string stamp = PictureStore::buildStamp();
+    std::lock_guard<std::mutex> lock(storeMutex);
+    if (folder.empty() || stamp.empty())
+        store = nullptr;
+    else
+        store = std::make_shared<PictureStore>(folder, std::move(stamp));
+}
 
 std::shared_ptr<eng::Texture> cachedTexture(const std::string& key, const TexturePaint& paint) {
     auto& all = entries();

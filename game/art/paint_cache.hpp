@@ -6,6 +6,7 @@
 //   auto t = cachedTexture("floor/planks", [] { return paintFloorTexture(...); });  // now
 //   auto t = lazyCachedTexture("ball/classic", {256, 128, "classic", ...}, paint);  // later
 //   paintAhead(t.get());          // start painting it on a worker
+//   keepPicturesIn(dataDir / "pictures");   // lazy pictures kept on disk between runs
 //
 // A lazy cached texture knows its size and settings at once and is painted the first time
 // its pixels are read (a draw, a picture made from it): a headless run draws nothing and
@@ -13,6 +14,7 @@
 // takes the finished pixels (or waits for what is left). A painter that may be painted
 // ahead must be safe on another thread: it reads nothing but its look and writes only the
 // texture it makes (every painter of game/art does so).
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +41,11 @@ std::shared_ptr<eng::Texture> lazyCachedTexture(const std::string& key, const Te
 // Whether the texture's pixels can be read without painting or waiting: painted already,
 // or a worker painting it ahead is done. False for a lazy texture nothing paints ahead.
 bool pictureReady(const eng::Texture* texture);
+
+// From now on a lazy cached texture is first looked for in `folder` (picture_store.hpp:
+// stamped with this build, so other code paints afresh) and kept there once painted;
+// an empty folder (the default) keeps nothing. Call before any painting starts.
+void keepPicturesIn(const std::filesystem::path& folder);
 
 // Starts painting a lazy cached texture on a worker; false (nothing done) when it is no
 // lazy cached texture or is painted or being painted already.

@@ -47,8 +47,11 @@ bool pressPointOn(eng::Engine& engine, const eng::Object& ball, eng::Vec2& out) 
     return false;
 }
 
-BallPick frontBall(eng::Engine& engine, std::span<const eng::Ref<eng::Object>> balls) {
+BallPick frontBall(eng::Engine& engine, std::span<const eng::Ref<eng::Object>> balls,
+                   bool restingOnly) {
     BallPick best;
+    eng::Camera* camera = eng::Camera::main(engine);
+    if (!camera) return best;
     float bestDistance = std::numeric_limits<float>::max();
     const eng::Vec2 bottomMiddle{static_cast<float>(engine.screen().width) / 2, 0};
     for (const auto& ref : balls) {
@@ -57,14 +60,14 @@ BallPick frontBall(eng::Engine& engine, std::span<const eng::Ref<eng::Object>> b
         auto* tal = b->getComponent<TalBall>();
         auto* rb = b->getComponent<eng::Rigidbody>();
         if (!tal || tal->IsShooting() || !rb || rb->isKinematic()) continue;
+        // The cheap tests first: a ray cast only for a ball that would be the best yet.
+        const bool resting = rb->velocity().length() < kRestingSpeed;
+        if (!resting && (restingOnly || (best.ball && best.resting))) continue;
+        const eng::Vec3 drawn = camera->worldToScreenPoint(b->transform().position());
+        const float distance = (eng::Vec2{drawn.x, drawn.y} - bottomMiddle).length();
+        if (best.ball && best.resting == resting && distance >= bestDistance) continue;
         eng::Vec2 press;
         if (!pressPointOn(engine, *b, press)) continue;
-        const bool resting = rb->velocity().length() < kRestingSpeed;
-        const eng::Vec3 drawn =
-            eng::Camera::main(engine)->worldToScreenPoint(b->transform().position());
-        const float distance = (eng::Vec2{drawn.x, drawn.y} - bottomMiddle).length();
-        if (best.ball && best.resting && !resting) continue;
-        if (best.ball && best.resting == resting && distance >= bestDistance) continue;
         best = {b, press, resting};
         bestDistance = distance;
     }

@@ -30,7 +30,9 @@ struct BallPick {
 // Below this speed (scene units a second) a ball counts as at rest.
 inline constexpr float kRestingSpeed = 0.1f;
 
-BallPick frontBall(eng::Engine& engine, std::span<const eng::Ref<eng::Object>> balls);
+// `restingOnly`: balls that move are never taken (and cost no ray cast).
+BallPick frontBall(eng::Engine& engine, std::span<const eng::Ref<eng::Object>> balls,
+                   bool restingOnly = false);
 
 // Where a press lands on `ball` itself: its drawn centre when the pick ray meets it there,
 // else the first of a ring of points inside its outline that does. False when none does

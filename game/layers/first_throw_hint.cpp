@@ -30,6 +30,7 @@ constexpr float kFadeIn = 0.3f;
 constexpr float kPressFrom = 0.3f, kPressTo = 0.8f;  // the ripple
 constexpr float kFlickFrom = 0.45f, kFlickTo = 1.1f;
 constexpr float kFadeOutTo = 1.45f;
+constexpr float kLookAgain = 0.2f;  // seconds between looks for a ball at rest
 
 }  // namespace
 
@@ -78,9 +79,12 @@ void FirstThrowHint::Update() {
         }
     }
     if (!havePress_) {
-        const BallPick pick = frontBall(engine(), game->balls);
-        if (!pick.ball || !pick.resting) {
+        // While every ball rolls, look again a few times a second, not every frame.
+        if ((wait_ -= engine().time().unscaledDeltaTime()) > 0) return hide();
+        const BallPick pick = frontBall(engine(), game->balls, /*restingOnly=*/true);
+        if (!pick.ball) {
             clock_ = 0;
+            wait_ = kLookAgain;
             return hide();
         }
         press_ = pick.press;
@@ -119,7 +123,7 @@ void FirstThrowHint::place(float t) {
         rect.setAnchoredPosition(press_ * (1 / scale));
         const eng::Vec2 size = rect.sizeDelta();
         rect.setSizeDelta({size.x, up / scale});
-        setAlpha(trail.get(), up > 1 ? 0.7f * alpha : 0.0f);
+        setAlpha(trail.get(), up > 1 ? 0.85f * alpha : 0.0f);
     }
 }
 

@@ -42,6 +42,7 @@ private:
     void finish();
 
     float clock_ = 0;
+    float wait_ = 0;  // until the next look for a ball at rest
     bool havePress_ = false;
     bool announced_ = false;
     eng::Vec2 press_{};

@@ -131,6 +131,8 @@ void BallTrail::build(float now) {
 }
 
 void BallTrail::LateUpdate() {
+    // A paused game (time scale 0) holds its trails as they are.
+    if (engine().time().deltaTime() <= 0) return;
     const float now = engine().time().time();
     lay(now);
     bool empty = true;

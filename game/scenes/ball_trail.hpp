@@ -3,7 +3,8 @@
 // positions, facing the camera, narrowing and fading toward its tail (a small gradient
 // texture along it). None behind a ball at rest or held: a point is added only while
 // the ball's ShotTrace says it flies, and each point fades out `kLife` seconds of game
-// time after it was laid, so a trail is gone that long after the ball lands.
+// time after it was laid, so a trail is gone that long after the ball lands. While the
+// game is paused the trails stand as they are.
 //
 // One mesh for all trails, in world space, sized once: updating it each frame moves
 // vertices in place and allocates nothing. Draws only; it moves nothing.

@@ -188,7 +188,7 @@ void BasketFeedback::followTarget(float dt) {
     if (pulse_ < 0 || !targetTile) return;
     pulse_ += dt;
     const float t = std::min(pulse_ / kPulseTime, 1.0f);
-    const float k = 1 + 0.22f * std::sin(eng::kPi * t);
+    const float k = 1 + 0.14f * std::sin(eng::kPi * t);  // clear of the next tiles
     targetTile->transform().setLocalScale({k, k, 1});
     if (auto* image = targetTile->object().getComponent<eng::Image>())
         image->color = eng::lerp(palette::kUiGreen, tileColor, t);

@@ -22,7 +22,7 @@ FirstThrowHint& buildFirstThrowHint(eng::Canvas& canvas) {
         img.raycastTarget = false;
         return img;
     };
-    auto& trail = image("HintTrail", {48, 0}, {0.5f, 0}, pictures.trail);
+    auto& trail = image("HintTrail", {56, 0}, {0.5f, 0}, pictures.trail);
     auto& ring = image("HintRing", {200, 200}, {0.5f, 0.5f}, pictures.ring);
     auto& hand = image("HintHand", {230, 230}, art::kHandFingertip, pictures.hand);
     auto& hint = root.object().addComponent<FirstThrowHint>();

@@ -226,3 +226,40 @@ TEST_F(Nets, BadShapesAreWarnedAndFixed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A push (a basket's swish) swings the free rows, the lower ones further; the pinned ring
+// stays on the rim; an outward push widens the net; and it settles back afterwards.
+TEST_F(Nets, APushSwingsTheLowerRowsMostAndSettles) {
+    eng::Cloth& still = net({-2, 3, 0});
+    eng::Cloth& pushed = net({2, 3, 0});
+    steps(150);  // both at rest
+    const eng::Cloth::Tube tube;
+    auto rowMid = [&](const eng::Cloth& c, int row) {
+        Vec3 sum{};
+        for (int k = 0; k < tube.columns; ++k)
+            sum = sum + c.particle(row * tube.columns + k);
+        return sum * (1.0f / static_cast<float>(tube.columns));
+    };
+    auto rowWidth = [&](const eng::Cloth& c, int row) {
+        return eng::distance(c.particle(row * tube.columns),
+                             c.particle(row * tube.columns + tube.columns / 2));
+    };
+    const Vec3 offset{4, 0, 0};  // from the still net to the pushed one
+    pushed.push({1.5f, 0, 0}, 0.8f);
+    steps(4);
+    const int bottom = tube.rows - 1, middle = tube.rows / 2;
+    const float swingBottom = (rowMid(pushed, bottom) - rowMid(still, bottom) - offset).x;
+    const float swingMiddle = (rowMid(pushed, middle) - rowMid(still, middle) - offset).x;
+    EXPECT_GT(swingBottom, 0.03f);
+    EXPECT_GT(swingMiddle, 0.0f);
+    EXPECT_GT(swingBottom, swingMiddle);
+    EXPECT_GT(rowWidth(pushed, bottom), rowWidth(still, bottom) + 0.005f);
+    for (int c = 0; c < tube.columns; ++c)
+        expectNear(pushed.particle(c), still.particle(c) + offset, 1e-5f);
+    steps(500);
+    expectNear(rowMid(pushed, bottom), rowMid(still, bottom) + offset, 2e-3f);
+}
+
+}  // namespace

@@ -227,7 +227,7 @@ TEST_F(GlRender, MultisamplingFollowsTheRendererFoundUnlessForced) {
 
 TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {
     addCamera({0, 0, -3}, {0, 0, 0});
-    render();  // the renderer's first frame uploads its own picture drawn ahead (the shadow)
+    render(2);  // the renderer's own picture drawn ahead (the shadow) goes up on frame 2
     auto tex = Texture::create(2, 2, Color{1, 0, 0});
     auto mat = Material::create("pic", Color::white());
     mat->unlit = true;
@@ -331,6 +331,7 @@ TEST_F(GlRender, DrawsTheDetailLevelItsSizeOnScreenAsksFor) {
     // The picture is 192 pixels tall: a ball of 0.2 covers 83 pixels at 0.4 in front of the
     // camera, 33 at 1, 17 at 2 and 6 at 6.
     Camera& cam = addCamera({0, 0, -1}, {0, 0, 0});
+    render(2);  // the renderer's own picture drawn ahead goes up on frame 2
     auto detail = meshes::sphereDetail(0.2f, {40, 24, 16, 12});
     auto mat = Material::create("ball", Color::white());
     MeshRenderer& a = addMesh(*engine, "ball a", detail->levels.front().mesh, mat, {0, 0, 0});
@@ -342,6 +343,9 @@ TEST_F(GlRender, DrawsTheDetailLevelItsSizeOnScreenAsksFor) {
                                 3);
     };
     std::set<int> seen;
+    render();
+    EXPECT_EQ(renderer->stats().meshUploads, static_cast<int>(detail->levels.size()))
+        << "every level goes up at first sight, not on the frame that first needs it";
     for (float z : {-0.6f, 0.0f, 1.0f, 5.0f, 12.0f}) {
         a.transform().setPosition({-0.05f * (z + 1), 0, z});
         b.transform().setPosition({0.05f * (z + 1), 0, z});
@@ -352,6 +356,7 @@ TEST_F(GlRender, DrawsTheDetailLevelItsSizeOnScreenAsksFor) {
         // Both balls at the level of their size, in one instanced call.
         EXPECT_EQ(renderer->stats().triangles, 2 * trianglesOf(level)) << "depth " << z + 1;
         EXPECT_EQ(renderer->stats().drawCalls, 1) << "depth " << z + 1;
+        EXPECT_EQ(renderer->stats().meshUploads, 0) << "depth " << z + 1;
     }
     EXPECT_EQ(seen.size(), detail->levels.size()) << "the depths should reach every level";
     // Twice the scale covers twice the pixels: a nearer level again.
@@ -422,7 +427,7 @@ TEST_F(GlRender, MipmapsMadeOnTheCpuMatchTheDrivers) {
 
 TEST_F(GlRender, PicturesDrawnAheadAreUploadedOnePerFrameAndLeaveNoTrace) {
     addCamera({0, 0, -3}, {0, 0, 0});
-    Bitmap plain = render();  // the renderer's own picture ahead (the shadow) goes first
+    Bitmap plain = render(2);  // the renderer's own picture ahead (the shadow) goes first
     auto red = Texture::create(8, 8, Color{1, 0, 0}), blue = Texture::create(8, 8, Color{0, 0, 1});
     eng::drawAhead(*engine).add(red);
     eng::drawAhead(*engine).add(blue);
@@ -446,6 +451,46 @@ TEST_F(GlRender, PicturesDrawnAheadAreUploadedOnePerFrameAndLeaveNoTrace) {
     Bitmap shown = render();
     EXPECT_EQ(renderer->stats().textureUploads, 0) << "the picture drawn ahead was uploaded again";
     EXPECT_GT(shown.at(kWidth / 2, kHeight / 2).r, 200);
+}
+
+TEST_F(GlRender, OpaqueMeshesDrawNearestFirstSoHiddenPixelsAreNotShaded) {
+    auto samplesOf = [&] {
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        frame();
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint n = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
+        glDeleteQueries(1, &query);
+        return n;
+    };
+    // Five quads, each larger and further than the one before and each with its own
+    // material and mesh (so neither orders them), made in two mixed orders: only the
+    // furthest one's pixels are left for it, all others are covered by nearer quads.
+    const int orders[2][5] = {{2, 0, 4, 1, 3}, {3, 1, 4, 0, 2}};
+    for (const auto& order : orders) {
+        engine = std::make_unique<eng::Engine>(hr::test::headlessConfig());
+        engine->setScreenSize(context->drawableSize());
+        renderer = &engine->addSystem<eng::GlRenderer>();
+        addCamera({0, 0, -3}, {0, 0, 0});
+        render(2);
+        MeshRenderer* quads[5] = {};
+        for (int k : order) {
+            std::string name = "quad" + std::to_string(k);
+            quads[k] = &addMesh(*engine, name.c_str(), meshes::quad(0.4f * (k + 1), 0.4f * (k + 1)),
+                                Material::create(name, Color::white()), {0, 0, 0.5f * k});
+        }
+        for (int k = 0; k < 4; ++k)
+            quads[k]->setEnabled(false);
+        const GLuint furthestAlone = samplesOf();
+        ASSERT_GT(furthestAlone, 1000u);
+        for (int k = 0; k < 4; ++k)
+            quads[k]->setEnabled(true);
+        EXPECT_EQ(samplesOf(), furthestAlone)
+            << "made in order " << order[0] << order[1] << order[2] << order[3] << order[4]
+            << ": hidden parts of further quads were shaded";
+    }
 }
 
 TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {

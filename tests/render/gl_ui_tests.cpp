@@ -91,4 +91,40 @@ TEST_F(GlUi, CanvasOrderMasksAndText) {
             ASSERT_FALSE(near(img.at(x, y), Color{0, 1, 0})) << "the lower canvas shows";
 }
 
+TEST_F(GlUi, ALongListDrawsOnlyTheRowsItsMaskShows) {
+    Canvas& c = canvas();
+    // A 60-pixel window onto a list of 40 rows of 20 pixels, scrolled so that rows 10 to
+    // 13 show (row i's top edge sits 20 i below the list's top, 205 above the window's).
+    RectTransform& viewport = ui::createRect(c, "viewport", {.size = {80, 60}});
+    viewport.object().addComponent<RectMask>();
+    RectTransform& list = ui::createRect(viewport, "list", {.size = {80, 800}});
+    const float scroll = 205;
+    list.setAnchoredPosition({0, 30 - 400 + scroll});
+    const Color colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int i = 0; i < 40; ++i) {
+        Image& row =
+            ui::createImage(list, "row", {.position = {0, 400 - 10 - 20.0f * i}, .size = {80, 20}},
+                            nullptr, colours[i % 3]);
+        ui::createText(row.rectTransform(), "label", {.size = {80, 20}}, "Row", 14).color =
+            Color::white();
+    }
+    Bitmap img = render(2);
+    // The four rows in the window and the labels near it (a label is kept a line's
+    // height beyond), not the 80 graphics of the whole list.
+    EXPECT_GE(renderer->stats().uiGraphics, 8);
+    EXPECT_LE(renderer->stats().uiGraphics, 12);
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    EXPECT_TRUE(near(img.at(cx - 35, cy + 25), colours[10 % 3])) << "row 10";
+    EXPECT_TRUE(near(img.at(cx - 35, cy + 5), colours[11 % 3])) << "row 11";
+    EXPECT_TRUE(near(img.at(cx - 35, cy - 15), colours[12 % 3])) << "row 12";
+    EXPECT_TRUE(near(img.at(cx - 35, cy + 40), Color::black())) << "above the mask";
+    EXPECT_TRUE(near(img.at(cx - 35, cy - 40), Color::black())) << "below the mask";
+    // Scrolled to the end, other rows show and the first ones are gone.
+    list.setAnchoredPosition({0, 30 - 400 + 745});
+    Bitmap end = render();
+    EXPECT_GE(renderer->stats().uiGraphics, 6);
+    EXPECT_LE(renderer->stats().uiGraphics, 10);
+    EXPECT_TRUE(near(end.at(cx - 35, cy - 20), colours[39 % 3])) << "the last row";
+}
+
 }  // namespace

@@ -13,9 +13,12 @@
 #include "engine/render/mesh.hpp"
 #include "game/art/palette.hpp"
 #include "game/autoplay/auto_player.hpp"
+#include "game/ball/tal_shooter.hpp"
+#include "game/config/controls.hpp"
 #include "game/gameplay/game_events.hpp"
 #include "game/scenes/ball_trail.hpp"
 #include "game/scenes/basket_feedback.hpp"
+#include "game/scenes/thrower_controls.hpp"
 #include "game/sound/tal_sound_controller.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/shot_rig.hpp"
@@ -361,6 +364,7 @@ TEST(FeedbackTrail, FollowsABallInFlightOnlyNotAtRestNorHeld) {
     rig.input.release();
     auto* tal = ball.getComponent<hoop::TalBall>();
     int flying = 0, trailed = 0, frame = 0, released = -1;
+    bool pausedTrailHolds = false;
     for (; frame < 600 && !rig.resting(ball); ++frame) {
         rig.step();
         if (released < 0 && !body->isKinematic()) released = frame;
@@ -368,6 +372,15 @@ TEST(FeedbackTrail, FollowsABallInFlightOnlyNotAtRestNorHeld) {
         if (released < 0 || frame < released + 3 || !tal->IsShooting()) continue;
         ++flying;
         if (rig.trail().segments() >= 3 && trailArea(rig) > 0) ++trailed;
+        if (flying == 10) {
+            const int segments = rig.trail().segments();
+            const float area = trailArea(rig);
+            const float speed = rig.engine.time().timeScale();
+            rig.engine.time().setTimeScale(0);
+            rig.step(20);
+            pausedTrailHolds = rig.trail().segments() == segments && trailArea(rig) == area;
+            rig.engine.time().setTimeScale(speed);
+        }
         // Its newest point is where the ball is.
         const auto& v = rig.trail().mesh()->vertices;
         eng::Vec3 head = (v[0].position + v[1].position) * 0.5f;
@@ -375,10 +388,51 @@ TEST(FeedbackTrail, FollowsABallInFlightOnlyNotAtRestNorHeld) {
     }
     EXPECT_GT(flying, 30);
     EXPECT_EQ(trailed, flying);
+    // A pause (time scale 0, as the pause panel sets it) holds the trail as it stands.
+    EXPECT_TRUE(pausedTrailHolds) << "not checked: no frame in flight to pause at";
     // At rest again: gone.
     rig.step(10);
     EXPECT_EQ(rig.trail().segments(), 0);
     EXPECT_EQ(trailArea(rig), 0.0f);
+}
+
+// The thrower's balls are trailed too: held in its hand (and waiting, kinematic) none,
+// thrown one, back at rest none.
+class ThrowerTrail : public hr::test::GameSceneTest {
+protected:
+    ThrowerTrail() { hoop::setControlsForRun(hoop::Controls::Hold); }
+    ~ThrowerTrail() override { hoop::setControlsForRun(std::nullopt); }
+};
+
+TEST_F(ThrowerTrail, FollowsTheThrowersBallInFlightOnly) {
+    startGame();
+    waitForPlay();
+    hoop::TalShooter& shooter = *hoop::TalShooter::shooter;
+    ASSERT_TRUE(runUntil([&] { return static_cast<bool>(shooter.currentBall); }, 900));
+    auto& trail =
+        *engine.find(hoop::names::kBasketFeedback)->getComponent<hoop::BasketFeedback>()->trail;
+    eng::Object& ball = *shooter.currentBall;
+    auto* body = ball.getComponent<eng::Rigidbody>();
+    auto* rect = engine.find(hoop::names::kShootButton)->getComponent<eng::RectTransform>();
+    const eng::Rect r = rect->worldRect();
+    input.press({r.x + r.width / 2, r.y + r.height / 2}).wait(12).release();
+    int held = 0, flown = 0, trailed = 0;
+    for (int f = 0; f < 60 * 3; ++f) {
+        step();
+        if (body->isKinematic()) {
+            ++held;
+            EXPECT_EQ(trail.segments(), 0) << "frame " << f;
+        } else if (body->velocity().length() > 3) {
+            ++flown;
+            if (trail.segments() > 0) ++trailed;
+        }
+    }
+    EXPECT_GT(held, 0);
+    ASSERT_GT(flown, 20);
+    EXPECT_GT(trailed, flown * 3 / 4);
+    ASSERT_TRUE(runUntil([&] { return body->velocity().length() < 0.05f; }, 60 * 8));
+    step(30);
+    EXPECT_EQ(trail.segments(), 0);
 }
 
 // ---------------------------------------------------------------- rules untouched

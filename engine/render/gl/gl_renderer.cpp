@@ -70,10 +70,11 @@ struct Caster {
     size_t receiverIndex;
 };
 
-// A run of opaque items that draw as one instanced call.
+// A run of opaque items that draw as one instanced call; `depth` is its nearest item's.
 struct Run {
     const MeshItem* item;
     std::uint32_t firstInstance, count;
+    float depth;
 };
 
 std::shared_ptr<Texture> makeBlobTexture() {
@@ -131,6 +132,9 @@ struct GlRenderer::Impl {
     int maxSamples = 0;
     std::shared_ptr<Texture> blob;
     std::shared_ptr<Mesh> warmQuad;  // what a picture drawn ahead is drawn on
+    int framesDrawn = 0;
+    bool untexturedDrawnAhead = false;
+    bool resolvedAhead = false;
     int framesSinceCollect = 0;
 
     // Per-frame lists, kept between frames for their capacity.
@@ -247,11 +251,35 @@ bool GlRenderer::redrawWith(const std::function<void(Painter2D&)>& over) {
     return true;
 }
 
-void GlRenderer::drawOneAhead() {
+void GlRenderer::drawOneAhead(bool cameraFrame) {
+    Impl& m = *impl_;
+    // The first frame goes out as soon as it can; the pictures wait for the next.
+    if (m.framesDrawn++ == 0) return;
     auto* ahead = engine().system<DrawAhead>();
     if (!ahead || ahead->pending() == 0) return;
+    // Drawn into the 3D picture's own target (a scene without a camera has not made it
+    // yet: made here, in the start-up wait, not on the game's first frame).
+    const ScreenSize screen = engine().screen();
+    const int samples = std::min(options_.msaaSamples, m.maxSamples);
+    if (!m.target.ensure(screen, samples) && !m.target.ensure(screen, 0)) return;
     std::shared_ptr<Texture> texture = ahead->takeReady();
     if (!texture) return;
+    m.target.bind();
+    drawAheadInto(texture);
+    // The resolve into the window's picture, once (a start menu without a camera never
+    // resolves, and the first one compiles a blit program on a software rasterizer),
+    // and the 2D layer's quads there. The frame's clear or its own resolve covers both.
+    if (!m.resolvedAhead) {
+        m.resolvedAhead = true;
+        m.target.resolveTo(0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screen.width, screen.height);
+    drawQuadsAhead(texture);
+    if (cameraFrame) m.target.bind();
+}
+
+void GlRenderer::drawAheadInto(const std::shared_ptr<Texture>& texture) {
     Impl& m = *impl_;
     GLuint name = m.textures.get(texture, m.uploads);
     gl::GpuMesh* quad = m.meshes.get(m.warmQuad, m.uploads);
@@ -282,29 +310,53 @@ void GlRenderer::drawOneAhead() {
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(quad->indexCount),
                                 GL_UNSIGNED_INT, nullptr, 1);
     };
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    draw();
+    // Each state a mesh is drawn in: opaque, blended, added; the untextured program once,
+    // with the first picture (texture 0 is a kind of texture of its own).
+    auto drawEachState = [&] {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        draw();
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        draw();
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        draw();
+    };
+    drawEachState();
+    if (!m.untexturedDrawnAhead) {
+        m.untexturedDrawnAhead = true;
+        glUniform1i(m.u.hasTexture, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        drawEachState();
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(0);
+    drawQuadsAhead(texture);
+    ++stats_.drawnAhead;
+}
+
+void GlRenderer::drawQuadsAhead(const std::shared_ptr<Texture>& texture) {
+    // Blended quads over the middle of the bound picture, with and without the depth test
+    // (sprites and shadows; the 2D layer).
+    Impl& m = *impl_;
+    GLuint name = m.textures.get(texture, m.uploads);
+    const gl::QuadCorners q{
+        {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}},
+        {{0, 0}, {1, 0}, {0, 1}, {1, 1}}};
+    int calls = 0;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    draw();
-    glBindVertexArray(0);
-    int calls = 0;
-    m.quads.begin(identity, &calls);
-    m.quads.add(name,
-                {{{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}},
-                 {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
-                Color::white());
-    m.quads.flush();
-    glDisable(GL_DEPTH_TEST);
-    m.quads.begin(identity, &calls);
-    m.quads.add(name,
-                {{{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}},
-                 {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
-                Color::white());
-    m.quads.flush();
-    ++stats_.drawnAhead;
+    for (bool depth : {true, false}) {
+        if (depth)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        m.quads.begin(Mat4::identity(), &calls);
+        m.quads.add(name, q, Color::white());
+        m.quads.flush();
+    }
 }
 
 void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
@@ -330,7 +382,7 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
         glViewport(0, 0, screen.width, screen.height);
     }
     glDisable(GL_SCISSOR_TEST);
-    drawOneAhead();  // before the clear, which wipes it
+    drawOneAhead(camera != nullptr);  // before the clear, which wipes it
     glDepthMask(GL_TRUE);
     Color bg = camera ? camera->background : Color::black();
     glClearColor(bg.r, bg.g, bg.b, 1);
@@ -379,13 +431,17 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
                                   std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
                         float px =
                             projectedRadiusPixels(r, depth, camera->fieldOfView, screen.height);
-                        int level = mr->detail->levelFor(px);
-                        const auto& chosen = mr->detail->levels[static_cast<size_t>(level)].mesh;
-                        if (level > 0 && chosen)
-                            if (gl::GpuMesh* g = m.meshes.get(chosen, m.uploads)) {
+                        const int level = mr->detail->levelFor(px);
+                        // Every level is on the GPU from the first sight of the object: a
+                        // level first needed later costs no upload on that frame.
+                        for (int i = 0; i < static_cast<int>(mr->detail->levels.size()); ++i) {
+                            const auto& lm = mr->detail->levels[static_cast<size_t>(i)].mesh;
+                            gl::GpuMesh* g = lm ? m.meshes.get(lm, m.uploads) : nullptr;
+                            if (i == level && i > 0 && g) {
                                 gpu = g;
-                                drawnMesh = chosen.get();
+                                drawnMesh = lm.get();
                             }
+                        }
                     }
                     auto instance = static_cast<std::uint32_t>(m.instances.size());
                     gl::InstanceData& d = m.instances.emplace_back();
@@ -457,7 +513,8 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
             }
         }
 
-        // ---- order: opaque by material, texture, mesh; transparent back to front
+        // ---- order: opaque by material, texture, mesh (into runs, drawn nearest first);
+        // transparent back to front
         std::sort(m.opaque.begin(), m.opaque.end(), [](const MeshItem& a, const MeshItem& b) {
             if (a.material != b.material) return a.material < b.material;
             if (a.gpu != b.gpu) return a.gpu < b.gpu;
@@ -482,11 +539,18 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
                 if (r.item->material == it.material && r.item->gpu == it.gpu &&
                     r.item->firstIndex == it.firstIndex && r.item->indexCount == it.indexCount) {
                     ++r.count;
+                    r.depth = std::min(r.depth, it.depth);
                     continue;
                 }
             }
-            m.runs.push_back({&it, at, 1});
+            m.runs.push_back({&it, at, 1, it.depth});
         }
+        // Nearest first: what stands in front fills the depth buffer before what it hides
+        // is shaded (a software rasterizer then skips the hidden pixels' shading).
+        std::sort(m.runs.begin(), m.runs.end(), [](const Run& a, const Run& b) {
+            if (a.depth != b.depth) return a.depth < b.depth;
+            return a.firstInstance < b.firstInstance;
+        });
         m.transparentInstance.clear();
         for (const MeshItem& it : m.transparentMeshes) {
             m.transparentInstance.push_back(static_cast<std::uint32_t>(m.drawInstances.size()));

@@ -18,9 +18,9 @@
 //
 // GPU copies of textures and meshes are cached and refreshed when their version()
 // moves. Pictures handed ahead (engine/render/draw_ahead.hpp) are uploaded and drawn out
-// of sight, one per frame, before the scene that shows them. Without a GL context the renderer
-// reports why (ok() is false, error() says) and draws nothing. Headless runs and tests simply have
-// no GlRenderer.
+// of sight, one per frame from the second frame on, before the scene that shows them. Without a GL
+// context the renderer reports why (ok() is false, error() says) and draws nothing. Headless runs
+// and tests simply have no GlRenderer.
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +38,7 @@ class MeshRenderer;
 class SpriteRenderer;
 class Painter2D;
 class Material;
+class Texture;
 
 // Multisampling of the 3D picture chosen by the renderer found: kMsaaOnGpu samples on a
 // graphics card, none on a software rasterizer (Mesa's llvmpipe and softpipe, SwiftShader,
@@ -103,7 +104,9 @@ public:
 
 private:
     void drawFrame(const std::function<void(Painter2D&)>* over = nullptr);
-    void drawOneAhead();
+    void drawOneAhead(bool cameraFrame);
+    void drawAheadInto(const std::shared_ptr<Texture>& texture);
+    void drawQuadsAhead(const std::shared_ptr<Texture>& texture);
 
     GlRendererOptions options_;
     std::unique_ptr<Impl> impl_;

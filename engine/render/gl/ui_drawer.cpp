@@ -11,6 +11,9 @@
 namespace eng::gl {
 namespace {
 
+// Below half a step of an 8-bit channel, blending leaves every pixel as it was.
+constexpr float kInvisibleAlpha = 0.5f / 255;
+
 Color tintOf(const Graphic& g) {
     return g.material ? g.color * g.material->color : g.color;
 }
@@ -23,6 +26,27 @@ Vec2 toScreen(const Mat4& m, float x, float y) {
 // The screen scale of an object's x axis (canvas scale x every local scale above).
 float screenScale(const Mat4& m) {
     return std::sqrt(m.m[0][0] * m.m[0][0] + m.m[0][1] * m.m[0][1]);
+}
+
+// The screen box of four corners.
+Rect boundsOf(const Vec2 (&c)[4]) {
+    float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}),
+          x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x}),
+          y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
+          y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width),
+          y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
 TextStyle styleOf(const Text& t) {
@@ -44,6 +68,10 @@ TextStyle styleOf(const Text& t) {
 int UiDrawer::draw(Engine& engine, Painter2D& painter, FontLibrary& fonts) {
     drawn_ = 0;
     canvases_.clear();
+    clips_.clear();
+    ScreenSize screen = painter.size();
+    // What nothing clips still ends at the screen's edges.
+    clips_.push_back({0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)});
     for (const auto& o : engine.objects()) {
         if (!o || !o->activeInHierarchy() || o->parent()) continue;
         if (Canvas* c = o->getComponent<Canvas>(); c && c->isActiveAndEnabled())
@@ -65,6 +93,7 @@ void UiDrawer::drawObject(Object& o, Painter2D& painter, FontLibrary& fonts) {
         if (auto* mask = dynamic_cast<RectMask*>(comp.get()); mask && mask->isActiveAndEnabled()) {
             if (auto* rt = o.getComponent<RectTransform>()) {
                 painter.pushClip(rt->worldRect());
+                clips_.push_back(intersect(clips_.back(), rt->worldRect()));
                 clipped = true;
             }
             break;
@@ -80,12 +109,15 @@ void UiDrawer::drawObject(Object& o, Painter2D& painter, FontLibrary& fonts) {
     }
     for (Transform* child : o.transform().children())
         drawObject(child->object(), painter, fonts);
-    if (clipped) painter.popClip();
+    if (clipped) {
+        painter.popClip();
+        clips_.pop_back();
+    }
 }
 
 void UiDrawer::drawImage(Image& image, Painter2D& painter) {
     Color tint = tintOf(image);
-    if (tint.a <= 0) return;
+    if (tint.a < kInvisibleAlpha) return;
     Image::Quads quads;
     int n = image.buildQuads(quads);
     const auto& sprite = image.activeSprite();
@@ -96,16 +128,20 @@ void UiDrawer::drawImage(Image& image, Painter2D& painter) {
         texture = &image.material->mainTexture;
     static const std::shared_ptr<Texture> none;
     const Mat4& m = image.transform().localToWorldMatrix();
+    bool drawnQuad = false;
     for (int i = 0; i < n; ++i) {
         const Rect& r = quads[static_cast<size_t>(i)].position;
         if (r.width == 0 || r.height == 0) continue;
         Vec2 corners[4] = {toScreen(m, r.x, r.y), toScreen(m, r.x + r.width, r.y),
                            toScreen(m, r.x, r.y + r.height),
                            toScreen(m, r.x + r.width, r.y + r.height)};
+        // A list row scrolled out of its mask (or anything off the screen) is not drawn.
+        if (!overlaps(boundsOf(corners), clips_.back())) continue;
         painter.drawQuad(corners, texture ? *texture : none, quads[static_cast<size_t>(i)].uv,
                          tint);
+        drawnQuad = true;
     }
-    ++drawn_;
+    if (drawnQuad) ++drawn_;
 }
 
 float UiDrawer::screenFontSize(const Text& t, float scale, Rect box, FontLibrary& fonts) {
@@ -129,11 +165,24 @@ float UiDrawer::screenFontSize(const Text& t, float scale, Rect box, FontLibrary
 void UiDrawer::drawText(Text& text, Painter2D& painter, FontLibrary& fonts) {
     if (text.text.empty()) return;
     TextStyle st = styleOf(text);
-    if (st.color.a <= 0) return;
+    if (st.color.a < kInvisibleAlpha) return;
     const Mat4& m = text.transform().localToWorldMatrix();
     float s = screenScale(m);
     if (!(s > 1e-6f)) return;
     Rect r = text.rectTransform().rect();
+    // Out of its mask or the screen: not even laid out. A text that overflows its box
+    // (no truncation) may still reach in, so only a truncated one is judged by its box.
+    if (text.verticalOverflow == VerticalOverflow::Truncate &&
+        text.horizontalOverflow != HorizontalOverflow::Overflow) {
+        Vec2 box[4] = {toScreen(m, r.x, r.y), toScreen(m, r.x + r.width, r.y),
+                       toScreen(m, r.x, r.y + r.height),
+                       toScreen(m, r.x + r.width, r.y + r.height)};
+        // A line cut by the box's edge still shows whole: a line's height of slack.
+        Rect b = boundsOf(box);
+        b.y -= b.height;
+        b.height *= 3;
+        if (!overlaps(b, clips_.back())) return;
+    }
     // Laid out in "screen-sized local" space (local x s), then carried to the screen.
     Rect box{r.x * s, r.y * s, r.width * s, r.height * s};
     st.size = screenFontSize(text, s, box, fonts);

@@ -5,7 +5,9 @@
 // below later ones). Images become their quads (simple, sliced, filled; override
 // sprite; colour x material colour), texts are laid out at the pixel size they cover
 // on screen (font size x canvas scale x any scale above), so they stay crisp at every
-// window size. A RectMask clips its object and everything below it.
+// window size. A RectMask clips its object and everything below it; what lies wholly
+// outside the mask (a long list's rows scrolled away) or off the screen is not drawn at
+// all, nor is what is too faint to change a pixel.
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -35,6 +37,7 @@ private:
     void drawText(Text& text, Painter2D& painter, FontLibrary& fonts);
 
     std::vector<Canvas*> canvases_;
+    std::vector<Rect> clips_;  // the screen, then each mask within the one around it
     std::vector<GlyphQuad> glyphs_;
     int drawn_ = 0;
 };
