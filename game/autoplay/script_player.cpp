@@ -38,7 +38,7 @@ eng::Vec2 ScriptPlayer::toScreen(eng::ScreenSize screen, float x, float y) {
     return {x * static_cast<float>(screen.width), (1 - y) * static_cast<float>(screen.height)};
 }
 
-bool ScriptPlayer::begin(const ScriptStep& step) {
+bool ScriptPlayer::begin(const ScriptStep& step, bool report) {
     const eng::ScreenSize screen = engine_.screen();
     switch (step.kind) {
         case Kind::Tap:
@@ -54,9 +54,11 @@ bool ScriptPlayer::begin(const ScriptStep& step) {
                 to_ = from_;
                 return true;
             }
-            eng::log::warningf("input script line %d: no object \"%.*s\" on screen; skipped",
-                               step.line, static_cast<int>(std::min<size_t>(step.name.size(), 80)),
-                               step.name.data());
+            if (report)
+                eng::log::warningf(
+                    "input script line %d: no object \"%.*s\" on screen after %.0f s; skipped",
+                    step.line, static_cast<int>(std::min<size_t>(step.name.size(), 80)),
+                    step.name.data(), kObjectPatience);
             return false;
         }
         case Kind::SwipeBall: {
@@ -108,6 +110,7 @@ bool ScriptPlayer::begin(const ScriptStep& step) {
 void ScriptPlayer::done() {
     ++next_;
     begun_ = false;
+    found_ = false;
     phase_ = 0;
 }
 
@@ -118,10 +121,20 @@ void ScriptPlayer::poll(eng::InputFrame& frame) {
         if (!begun_) {
             begun_ = true;
             started_ = clock_;
-            if (!begin(step)) {
+        }
+        if (!found_) {
+            // A named object may belong to a scene still loading: tap-object looks for it
+            // each frame for a while before giving up, so a script's waits need not guess
+            // how long a slow machine takes to open a scene.
+            const bool lastTry =
+                step.kind != Kind::TapObject || clock_ - started_ + 1e-6 >= kObjectPatience;
+            if (!begin(step, lastTry)) {
+                if (!lastTry) return;
                 done();
                 continue;
             }
+            found_ = true;
+            started_ = clock_;  // the step's own time runs from here
         }
         const double elapsed = clock_ - started_;
         switch (step.kind) {

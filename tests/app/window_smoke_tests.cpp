@@ -505,7 +505,7 @@ TEST_F(WindowSmoke, AnInputScriptPlaysInTheRealWindow) {
     const fs::path script = dir / "script.txt";
     {
         std::ofstream out(script);
-        out << "wait 1\ntap-object PlayButton\nwait 3.5\nswipe-ball 3 0 -0.3 0.15\n";
+        out << "tap-object PlayButton\nwait 6\nswipe-ball middle 0 -0.3 0.15\n";
     }
     const fs::path events = dir / "events.jsonl";
     Child game({HOOPRUSH_BINARY, "--input", script.string(), "--seed", "1", "--ads", "off",

@@ -13,6 +13,7 @@
 #include "game/autoplay/script_player.hpp"
 #include "game/ball/tal_ball.hpp"
 #include "game/scenes/start_scene.hpp"
+#include "game/scenes/startup_scene.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/game_scene_test.hpp"
 
@@ -237,11 +238,25 @@ TEST_F(ScriptPlay, AStepWithNothingToPressIsSkippedWithAWarning) {
     step();
     eng::LogCapture log;
     play("tap-object NoSuchThing\nswipe-ball 1 0 -0.3 0.1\nswipe-ball middle 0 -0.3 0.1\nkey back");
-    step(3);
-    EXPECT_TRUE(player->finished());
+    // tap-object keeps looking for a while (its scene may be loading), then gives up.
+    step(static_cast<int>(hoop::ScriptPlayer::kObjectPatience * 60) - 5);
+    EXPECT_FALSE(log.contains("NoSuchThing", eng::LogLevel::Warning)) << "gave up early";
+    EXPECT_EQ(engine.activeSceneName(), hoop::kStartScene);
+    ASSERT_TRUE(runUntil([&] { return player->finished(); }, 20));
     EXPECT_TRUE(log.contains("line 1: no object \"NoSuchThing\"", eng::LogLevel::Warning));
     EXPECT_TRUE(log.contains("line 2: no ball 1 in the rack", eng::LogLevel::Warning));
     EXPECT_TRUE(log.contains("line 3: no ball to pick up", eng::LogLevel::Warning));
+}
+
+TEST_F(ScriptPlay, TapObjectWaitsForTheSceneThatHoldsItsObject) {
+    // From the very first frame of the app: the menu and its play button come only after
+    // the start-up scene's wait, however long a slow machine's first frames take.
+    ASSERT_TRUE(engine.loadSceneNow(hoop::kStartupScene));
+    eng::LogCapture log;
+    play("tap-object " + std::string(hoop::names::kPlayButton));
+    ASSERT_TRUE(runUntil([&] { return engine.activeSceneName() == hoop::kGameScene; }, 240));
+    EXPECT_TRUE(player->finished());
+    EXPECT_FALSE(log.contains("skipped", eng::LogLevel::Warning));
 }
 
 TEST_F(ScriptPlay, KeyBackIsThePhonesBackKey) {
