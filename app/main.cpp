@@ -1,6 +1,10 @@
 // hooprush: the game's entry point.
 #include <iostream>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/art_command.hpp"
 #include "app/game_app.hpp"
 #include "app/options.hpp"
@@ -8,6 +12,13 @@
 #include "engine/io/sqlite_prefs.hpp"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // One heap for every thread. The workers that paint pictures and make sounds at
+    // start-up would each get an arena of their own, and what they free stays resident
+    // there (about 17 MiB of the windowed run's peak); they allocate little, so sharing
+    // the main heap costs nothing measurable.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     hoop::app::AppOptions options;
     int rc = hoop::app::parseOptions(argc, argv, options, std::cout, std::cerr);
     if (rc >= 0) return rc;

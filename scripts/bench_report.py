@@ -181,17 +181,32 @@ wait 3
 """
 
 
-def memory_trip():
-    """Peak resident memory of a windowed run with a (silent) sound device."""
+def memory_trip(driver):
+    """Peak resident memory of a windowed run with a (silent) sound device, and that of
+    the minimal SDL2 + GL program in the same window."""
     data = tempfile.mkdtemp(prefix="hr-bench-")
     script = os.path.join(data, "trip.txt")
     with open(script, "w") as f:
         f.write(TRIP)
-    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null")
-    wall, rss, _ = run_timed([GAME, "--input", script, "--no-vsync", "--ads", "off",
-                              "--data-dir", data], env, timeout=62)
-    shutil.rmtree(data, ignore_errors=True)
-    return wall, rss
+    env = dict(os.environ, ALSOFT_DRIVERS="null")
+    server = None
+    if driver == "x11":
+        server = Xvfb()
+        if not server.display:
+            return None
+        env.update(SDL_VIDEODRIVER="x11", DISPLAY=server.display)
+        env.pop("WAYLAND_DISPLAY", None)
+    else:
+        env["SDL_VIDEODRIVER"] = "offscreen"
+    try:
+        wall, rss, _ = run_timed([GAME, "--input", script, "--no-vsync", "--ads", "off",
+                                  "--data-dir", data], env, timeout=62)
+        _, ref_rss, _ = run_timed([REFERENCE], env, timeout=30)
+    finally:
+        if server:
+            server.close()
+        shutil.rmtree(data, ignore_errors=True)
+    return wall, rss, ref_rss
 
 
 FIRST_SECONDS_SCRIPT = """wait 1.5
@@ -440,7 +455,7 @@ def main():
     offscreen = startup("offscreen")
     xvfb = startup("x11")
     headless = headless_frame()
-    trip_wall, trip_rss = memory_trip()
+    trips = {driver: memory_trip(driver) for driver in ("x11", "offscreen")}
     first_seconds = [("a sound device (OpenAL's null output)", first_seconds_frames(True)),
                      ("none (the game runs silent)", first_seconds_frames(False))]
     load_after = load()
@@ -509,10 +524,21 @@ def main():
     lines += first_seconds_section(first_seconds)
 
     lines += ["## Memory", "",
-              f"Peak resident memory of one windowed run (offscreen, a silent OpenAL device: "
-              f"`ALSOFT_DRIVERS=null`) through the start menu → ball store → back → game → "
-              f"relive offer declined → game over → start menu: **{trip_rss / 1024:.0f} MiB** "
-              f"(target ≤ 120 MiB; {trip_wall:.0f} s).", ""]
+              "Peak resident memory of one windowed run with a sound device (a silent OpenAL "
+              "one: `ALSOFT_DRIVERS=null`) through the start menu → ball store → back → game → "
+              "relive offer declined → game over → start menu, beside the minimal SDL2 + GL "
+              "program's in the same window (target ≤ 120 MiB):", "",
+              "| window | the trip | minimal SDL2 + GL program | trip wall time |",
+              "|---|---|---|---|"]
+    for driver, label in (("x11", "Xvfb"), ("offscreen", "offscreen")):
+        t = trips.get(driver)
+        if t:
+            lines.append(f"| {label} | **{t[1] / 1024:.0f} MiB** | {t[2] / 1024:.0f} MiB | "
+                         f"{t[0]:.0f} s |")
+    lines += ["", "About 56 MiB of either is llvmpipe's LLVM library code. The music is "
+              "streamed a few chunks ahead, the pictures' pixels leave memory once the GPU "
+              "holds them (painted again if anything reads them), and every thread shares one "
+              "heap (`M_ARENA_MAX`).", ""]
     replays = find(results, "game_bench", r"BM_ReplayMemoryGrowth.*")
     if replays:
         lines += [f"Resident memory growth over {replays.get('replays', 0):.0f} replays of the "

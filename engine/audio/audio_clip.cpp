@@ -98,8 +98,28 @@ std::shared_ptr<AudioClip> AudioClip::lazyInt16(std::string name, int channels, 
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::streamed(std::string name, int channels, int sampleRate,
+                                               std::size_t frames, StreamOpener open) {
+    if (!checkShape(name, channels, sampleRate, frames * static_cast<std::size_t>(channels)))
+        return nullptr;
+    if (!open || frames == 0) {
+        log::errorf("audio clip \"%s\": a streamed clip needs frames and a stream", name.c_str());
+        return nullptr;
+    }
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->name_ = std::move(name);
+    clip->channels_ = channels;
+    clip->sampleRate_ = sampleRate;
+    clip->format_ = SampleFormat::Int16;
+    clip->frames_ = frames;
+    clip->serial_ = nextSerial();
+    clip->open_ = std::move(open);
+    clip->ready_.store(false, std::memory_order_release);
+    return clip;
+}
+
 void AudioClip::load() const {
-    if (ready_.load(std::memory_order_acquire)) return;
+    if (ready_.load(std::memory_order_acquire) || open_) return;
     std::call_once(loadOnce_, [this] {
         std::vector<std::int16_t> samples = generate_();
         generate_ = nullptr;

@@ -1,9 +1,14 @@
 // OpenAL Soft behind the backend interface: one OpenAL source per voice, one OpenAL
 // buffer per clip (made at the clip's first play and kept while the clip lives).
+// A streamed clip plays through a queue of a few buffers per voice instead, refilled
+// from a ClipStreamer each frame (device) or before each mix (loopback, which waits for
+// the worker rather than mix a gap, so what it renders is what the clip holds).
 //
 // Every voice is a "2D" sound: relative to the listener and at its position, so a mono
 // clip comes out of both speakers at once and no distance or direction changes it.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +20,7 @@
 #include <unistd.h>
 
 #include "engine/audio/audio_backend.hpp"
+#include "engine/audio/clip_streamer.hpp"
 #include "engine/core/log.hpp"
 
 namespace eng::audio_detail {
@@ -28,6 +34,13 @@ ALCcontext* g_currentContext = nullptr;
 // louder than the clip (a ball hitting the ring hard plays at up to 3.75 times), so the
 // cap is OpenAL's own mixing limit.
 constexpr float kMaxSourceGain = 16.0f;
+
+// A streaming voice's queue: this many buffers of a ClipStreamer chunk each.
+constexpr int kQueueBuffers = 4;
+// How long the loopback device waits for a streamed chunk before it mixes a gap.
+constexpr std::chrono::seconds kLoopbackWait{20};
+// The loopback device mixes at most this much at once, so a queue can keep up.
+constexpr size_t kLoopbackSliceFrames = 2048;
 
 // When the default device cannot be opened (no sound card, no sound server), libasound
 // and OpenAL each print several lines on standard error. The system says it once, in
@@ -72,10 +85,13 @@ public:
 
     ~OpenALBackend() override {
         makeCurrent();
-        for (const Voice& v : voices_) {
+        for (Voice& v : voices_) {
             alSourceStop(v.source);
             alSourcei(v.source, AL_BUFFER, 0);
             alDeleteSources(1, &v.source);
+            v.stream.reset();
+            if (!v.queueBuffers.empty())
+                alDeleteBuffers(static_cast<ALsizei>(v.queueBuffers.size()), v.queueBuffers.data());
         }
         for (auto& [serial, buffer] : buffers_)
             alDeleteBuffers(1, &buffer.id);
@@ -98,7 +114,8 @@ public:
             alSource3f(source, AL_POSITION, 0, 0, 0);
             alSourcef(source, AL_ROLLOFF_FACTOR, 0);
             alSourcef(source, AL_MAX_GAIN, kMaxSourceGain);
-            voices_.push_back({source, 0, 44100});
+            voices_.push_back({});
+            voices_.back().source = source;
         }
         if (static_cast<int>(voices_.size()) < wanted)
             log::warningf("audio: the device gave %zu of %d voices", voices_.size(), wanted);
@@ -111,6 +128,7 @@ public:
 
     bool start(int voice, const ClipPtr& clip, bool loop, float gain, float pitch) override {
         makeCurrent();
+        if (clip->isStreamed()) return startStream(voice, clip, loop, gain, pitch, 0);
         ALuint buffer = bufferFor(clip);
         if (buffer == 0) return false;
         Voice& v = voices_[static_cast<size_t>(voice)];
@@ -121,6 +139,7 @@ public:
         alSourcePlay(v.source);
         v.clipRate = clip->sampleRate();
         v.clipFrames = clip->frames();
+        v.paused = false;
         if (alGetError() != AL_NO_ERROR) {
             log::warningf("audio: the device refused to play \"%s\"", clip->name().c_str());
             alSourceStop(v.source);
@@ -132,18 +151,23 @@ public:
 
     void stop(int voice) override {
         makeCurrent();
-        ALuint s = voices_[static_cast<size_t>(voice)].source;
-        alSourceStop(s);
+        Voice& v = voices_[static_cast<size_t>(voice)];
+        alSourceStop(v.source);
         // Detached so the clip's buffer can be deleted once the clip is gone.
-        alSourcei(s, AL_BUFFER, 0);
+        alSourcei(v.source, AL_BUFFER, 0);
+        endStream(v);
     }
     void pause(int voice) override {
         makeCurrent();
-        alSourcePause(voices_[static_cast<size_t>(voice)].source);
+        Voice& v = voices_[static_cast<size_t>(voice)];
+        v.paused = true;
+        alSourcePause(v.source);
     }
     void resume(int voice) override {
         makeCurrent();
-        alSourcePlay(voices_[static_cast<size_t>(voice)].source);
+        Voice& v = voices_[static_cast<size_t>(voice)];
+        v.paused = false;
+        if (!v.stream || !v.queued.empty()) alSourcePlay(v.source);
     }
     void setGain(int voice, float gain) override {
         makeCurrent();
@@ -155,49 +179,225 @@ public:
     }
     void setLooping(int voice, bool loop) override {
         makeCurrent();
-        alSourcei(voices_[static_cast<size_t>(voice)].source, AL_LOOPING,
-                  loop ? AL_TRUE : AL_FALSE);
+        Voice& v = voices_[static_cast<size_t>(voice)];
+        if (v.stream) {
+            // Chunks made ahead already hold the next time round (or the end): the
+            // stream starts again from where the voice is, with the new setting.
+            if (loop != v.streamLoop) restartStream(voice, position(voice) * v.clipRate, loop);
+            return;
+        }
+        alSourcei(v.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     }
     double position(int voice) const override {
         makeCurrent();
         const Voice& v = voices_[static_cast<size_t>(voice)];
         ALint offset = 0;
         alGetSourcei(v.source, AL_SAMPLE_OFFSET, &offset);
-        return static_cast<double>(offset) / v.clipRate;
+        if (!v.stream) return static_cast<double>(offset) / v.clipRate;
+        // The offset counts from the first buffer still queued; the chunks it walks may
+        // wrap round the clip's end.
+        auto rest = static_cast<size_t>(std::max(offset, 0));
+        size_t frame = v.streamNext;
+        for (size_t i = 0; i < v.queued.size(); ++i) {
+            const Queued& q = v.queued.at(i);
+            if (rest < q.frames) {
+                frame = q.firstFrame + rest;
+                break;
+            }
+            rest -= q.frames;
+        }
+        return static_cast<double>(frame % v.clipFrames) / v.clipRate;
     }
     void seek(int voice, double seconds) override {
         makeCurrent();
-        const Voice& v = voices_[static_cast<size_t>(voice)];
+        Voice& v = voices_[static_cast<size_t>(voice)];
         double frame = std::clamp(seconds * v.clipRate, 0.0,
                                   static_cast<double>(v.clipFrames > 0 ? v.clipFrames - 1 : 0));
+        if (v.stream) {
+            restartStream(voice, frame, v.streamLoop);
+            return;
+        }
         alSourcei(v.source, AL_SAMPLE_OFFSET, static_cast<ALint>(frame));
     }
     bool finished(int voice) const override {
         makeCurrent();
+        const Voice& v = voices_[static_cast<size_t>(voice)];
+        // A stream waiting for its worker is not over, only starved; one whose last chunk
+        // is queued is over when the source has played it.
+        if (v.stream && !v.stream->done()) return false;
         ALint state = AL_STOPPED;
-        alGetSourcei(voices_[static_cast<size_t>(voice)].source, AL_SOURCE_STATE, &state);
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
         return state == AL_STOPPED || state == AL_INITIAL;
+    }
+
+    void advance(double /*realSeconds*/) override {
+        makeCurrent();
+        for (Voice& v : voices_)
+            if (v.stream) feed(v, 0);
     }
 
     bool render(std::span<float> frames) override {
         if (!renderSamples_) return false;
         makeCurrent();
-        renderSamples_(device_, frames.data(), static_cast<ALCsizei>(frames.size() / 2));
+        for (size_t done = 0; done < frames.size() / 2;) {
+            size_t n = std::min(kLoopbackSliceFrames, frames.size() / 2 - done);
+            for (Voice& v : voices_)
+                if (v.stream) feed(v, n);
+            renderSamples_(device_, frames.data() + 2 * done, static_cast<ALCsizei>(n));
+            done += n;
+        }
         return true;
     }
 
     void preload(const ClipPtr& clip) override {
-        if (!clip) return;
+        if (!clip || clip->isStreamed()) return;
         makeCurrent();
         bufferFor(clip);
     }
 
 private:
-    struct Voice {
-        ALuint source;
-        size_t clipFrames;
-        int clipRate;
+    struct Queued {
+        ALuint buffer;
+        size_t firstFrame, frames;
     };
+    struct Voice {
+        ALuint source = 0;
+        size_t clipFrames = 0;
+        int clipRate = 44100;
+        bool paused = false;
+        // A streamed clip in flight.
+        std::unique_ptr<ClipStreamer> stream;
+        ClipPtr streamClip;
+        bool streamLoop = false;
+        size_t streamNext = 0;             // the frame after the last one queued
+        std::vector<ALuint> queueBuffers;  // made at the voice's first stream, kept
+        std::vector<ALuint> freeBuffers;
+        // The buffers queued on the source, oldest first (a ring: no allocation).
+        struct Queue {
+            std::array<Queued, kQueueBuffers> slots{};
+            size_t head = 0, count = 0;
+            bool empty() const { return count == 0; }
+            size_t size() const { return count; }
+            const Queued& front() const { return slots[head]; }
+            const Queued& at(size_t i) const { return slots[(head + i) % kQueueBuffers]; }
+            void push_back(const Queued& q) { slots[(head + count++) % kQueueBuffers] = q; }
+            void pop_front() {
+                head = (head + 1) % kQueueBuffers;
+                --count;
+            }
+            void clear() { head = count = 0; }
+        } queued;
+        ClipStreamer::Chunk chunk;
+    };
+
+    bool startStream(int voice, const ClipPtr& clip, bool loop, float gain, float pitch,
+                     size_t frame) {
+        Voice& v = voices_[static_cast<size_t>(voice)];
+        if (v.queueBuffers.empty()) {
+            alGetError();
+            v.queueBuffers.resize(kQueueBuffers);
+            alGenBuffers(kQueueBuffers, v.queueBuffers.data());
+            if (alGetError() != AL_NO_ERROR) {
+                log::warningf("audio: no buffers to stream \"%s\"", clip->name().c_str());
+                v.queueBuffers.clear();
+                return false;
+            }
+        }
+        alSourcei(v.source, AL_BUFFER, 0);
+        alSourcei(v.source, AL_LOOPING, AL_FALSE);
+        alSourcef(v.source, AL_GAIN, gain);
+        alSourcef(v.source, AL_PITCH, pitch);
+        v.freeBuffers.assign(v.queueBuffers.begin(), v.queueBuffers.end());
+        v.queued.clear();
+        v.clipRate = clip->sampleRate();
+        v.clipFrames = clip->frames();
+        v.paused = false;
+        v.streamClip = clip;
+        v.streamLoop = loop;
+        v.streamNext = frame;
+        v.stream = std::make_unique<ClipStreamer>(clip, frame, loop);
+        // Plays as soon as the first chunk is in (usually at once: the worker starts
+        // well before; else at a coming frame).
+        feed(v, 0);
+        return true;
+    }
+
+    // The stream of a voice again from `frame`, keeping its gain, pitch and pause.
+    void restartStream(int voice, double frame, bool loop) {
+        Voice& v = voices_[static_cast<size_t>(voice)];
+        ClipPtr clip = v.streamClip;
+        ALfloat gain = 1, pitch = 1;
+        alGetSourcef(v.source, AL_GAIN, &gain);
+        alGetSourcef(v.source, AL_PITCH, &pitch);
+        bool paused = v.paused;
+        alSourceStop(v.source);
+        alSourcei(v.source, AL_BUFFER, 0);
+        endStream(v);
+        auto at =
+            static_cast<size_t>(std::clamp(frame, 0.0, static_cast<double>(clip->frames() - 1)));
+        startStream(voice, clip, loop, gain, pitch, at);
+        if (paused) pause(voice);
+    }
+
+    void endStream(Voice& v) {
+        if (!v.stream) return;
+        v.stream.reset();  // the worker stops between pieces
+        v.streamClip.reset();
+        v.queued.clear();
+        v.freeBuffers.assign(v.queueBuffers.begin(), v.queueBuffers.end());
+    }
+
+    // Gives back the buffers played, queues what the worker has made, and starts the
+    // source when it stands with something queued. `mustHold` frames (loopback) are
+    // waited for, unless the clip ends first.
+    void feed(Voice& v, size_t mustHold) {
+        ALint processed = 0;
+        alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+        for (ALint i = 0; i < processed && !v.queued.empty(); ++i) {
+            ALuint b = v.queued.front().buffer;
+            alSourceUnqueueBuffers(v.source, 1, &b);
+            v.queued.pop_front();
+            v.freeBuffers.push_back(b);
+        }
+        if (mustHold > 0) {
+            // Mix frames to clip frames, at the voice's pitch, and a margin for the
+            // resampler's look ahead.
+            ALfloat pitch = 1;
+            alGetSourcef(v.source, AL_PITCH, &pitch);
+            mustHold = static_cast<size_t>(std::ceil(static_cast<double>(mustHold) * pitch *
+                                                     v.clipRate / std::max(1, sampleRate_))) +
+                       64;
+        }
+        auto held = [&] {
+            ALint offset = 0;
+            alGetSourcei(v.source, AL_SAMPLE_OFFSET, &offset);
+            size_t all = 0;
+            for (size_t i = 0; i < v.queued.size(); ++i)
+                all += v.queued.at(i).frames;
+            return all - std::min(all, static_cast<size_t>(std::max(offset, 0)));
+        };
+        while (!v.freeBuffers.empty()) {
+            bool got = mustHold > 0 && held() < mustHold + 1
+                           ? v.stream->takeWaiting(v.chunk, kLoopbackWait)
+                           : v.stream->take(v.chunk);
+            if (!got) break;
+            ALuint b = v.freeBuffers.back();
+            v.freeBuffers.pop_back();
+            const ClipStreamer::Chunk& c = v.chunk;
+            alBufferData(
+                b, alFormatOf(v.stream->clip()), c.samples.data(),
+                static_cast<ALsizei>(c.frames * static_cast<size_t>(v.stream->clip().channels()) *
+                                     sizeof(std::int16_t)),
+                v.clipRate);
+            alSourceQueueBuffers(v.source, 1, &b);
+            v.queued.push_back({b, c.firstFrame, c.frames});
+            v.streamNext = (c.firstFrame + c.frames) % v.clipFrames;
+        }
+        if (v.paused || v.queued.empty()) return;
+        ALint state = AL_STOPPED;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING) alSourcePlay(v.source);
+    }
     struct Buffer {
         std::weak_ptr<AudioClip> clip;
         ALuint id;

@@ -28,13 +28,22 @@ std::shared_ptr<Texture> Texture::lazy(int width, int height, Painter paint) {
     t->height_ = std::max(height, 1);
     t->pixels_.clear();
     t->pixels_.shrink_to_fit();
+    t->repaint_ = paint;
     t->paint_ = std::move(paint);
+    t->paintedOnce_ = false;
     return t;
+}
+
+void Texture::dropPixels() const {
+    if (!repaint_ || paint_) return;
+    std::vector<Rgba8>().swap(pixels_);
+    paint_ = repaint_;
 }
 
 void Texture::paintNow() const {
     Painter paint = std::move(paint_);
     paint_ = nullptr;
+    paintedOnce_ = true;
     pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), Rgba8{});
     if (paint) paint(pixels_, width_, height_);
     // A painter that got the size wrong leaves a texture of the size it announced.

@@ -7,6 +7,12 @@
 // reads or writes them (a draw, a sample, a picture made from it): a game can offer
 // twenty ball looks and pay only for the ones shown. Main thread only, like every
 // texture; the painter must not read its own texture's pixels.
+//
+// Pixels that can be painted again need not stay in memory once the GPU holds them: a
+// lazy texture keeps its painter for that, and any texture can be given one
+// (setRepaint). The renderer drops such pixels after each upload (dropPixels); a later
+// read paints them again. Writing through mutablePixels() takes the painter away: the
+// pixels are then the only copy of what the texture shows.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,8 +47,11 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    // False until a lazy texture's pixels exist.
-    bool painted() const { return !paint_; }
+    // False until a lazy texture's pixels have been painted once (dropping them after
+    // an upload does not make it false again).
+    bool painted() const { return paintedOnce_; }
+    // Whether the pixels are in memory now.
+    bool holdsPixels() const { return !paint_; }
     const std::vector<Rgba8>& pixels() const {
         if (paint_) paintNow();
         return pixels_;
@@ -50,8 +59,15 @@ public:
     // Write access; call markChanged() when done so the GPU copy is refreshed.
     std::vector<Rgba8>& mutablePixels() {
         if (paint_) paintNow();
+        repaint_ = nullptr;
         return pixels_;
     }
+    // How to paint the pixels the texture holds now again (they must come out the same).
+    void setRepaint(Painter repaint) { repaint_ = std::move(repaint); }
+    bool canRepaint() const { return static_cast<bool>(repaint_); }
+    // Frees the pixels of a texture that can paint them again (the next read does);
+    // nothing for any other.
+    void dropPixels() const;
     void markChanged() { ++version_; }
     std::uint64_t version() const { return version_; }
 
@@ -70,7 +86,9 @@ private:
     int height_;
     // Mutable: painting a lazy texture does not change what it shows.
     mutable std::vector<Rgba8> pixels_;
-    mutable Painter paint_;
+    mutable Painter paint_;  // set while the pixels are not in memory
+    Painter repaint_;        // makes the pixels again, when they can be
+    mutable bool paintedOnce_ = true;
     std::uint64_t version_ = 1;
 };
 

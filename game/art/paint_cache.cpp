@@ -68,6 +68,13 @@ std::shared_ptr<eng::Texture> cachedTexture(const std::string& key, const Textur
     if (it != all.end()) return it->second->texture;
     auto entry = std::make_shared<Entry>();
     entry->texture = paint();
+    // The same pixels again, should anything read them after the GPU has them.
+    if (entry->texture)
+        entry->texture->setRepaint([paint](std::vector<eng::Rgba8>& pixels, int w, int h) {
+            auto again = paint();
+            if (again && again->width() == w && again->height() == h)
+                pixels = std::move(again->mutablePixels());
+        });
     all.emplace(key, entry);
     return entry->texture;
 }
@@ -88,7 +95,9 @@ std::shared_ptr<eng::Texture> lazyCachedTexture(const std::string& key, const Te
                                                 pixels = e->ahead.get();
                                             else if (e->paint)
                                                 pixels = pixelsOf(e->paint, key, w, h);
-                                            e->paint = nullptr;
+                                            // The painter stays: the renderer lets the
+                                            // pixels go once uploaded, and a later read
+                                            // paints them again.
                                         });
     entry->texture->name = shape.name;
     entry->texture->filter = shape.filter;

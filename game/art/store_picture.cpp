@@ -90,7 +90,19 @@ std::shared_ptr<eng::Sprite> storePictureSprite(const eng::Material& ballMateria
                                                 const BallLook& look) {
     const CourtLook& court = courtLooks()[static_cast<size_t>(look.id - 1)];
     auto& texture = painted()[look.id];
-    if (!texture) texture = paintStorePicture(ballMaterial, court);
+    if (!texture) {
+        texture = paintStorePicture(ballMaterial, court);
+        // A picture of fixed looks: once the GPU holds it, it can go and be painted again.
+        texture->setRepaint(
+            [material = ballMaterial, court](std::vector<eng::Rgba8>& pixels, int w, int h) {
+                auto again = paintStorePicture(material, court);
+                if (again->width() == w && again->height() == h)
+                    pixels = std::move(again->mutablePixels());
+            });
+        // The ball's own pixels were read for the picture only (unless the ball is in play,
+        // when the GPU has them already).
+        if (ballMaterial.mainTexture) ballMaterial.mainTexture->dropPixels();
+    }
     auto sprite = eng::Sprite::fromTexture(texture);
     sprite->name = look.name;
     return sprite;

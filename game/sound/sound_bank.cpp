@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "game/sound/synth/effects.hpp"
 #include "game/sound/synth/music.hpp"
+#include "game/sound/synth/music_stream.hpp"
 
 namespace hoop {
 namespace {
@@ -24,14 +25,23 @@ ClipSet variants(const char* name, int count, synth::Samples (*make)(int)) {
     return set;
 }
 
-eng::ClipPtr lazyTrack(const char* name, size_t frames, std::vector<std::int16_t> (*make)()) {
-    return eng::AudioClip::lazyInt16(name, 2, synth::kSampleRate, frames, [name, make] {
-        auto start = std::chrono::steady_clock::now();
-        auto samples = make();
-        std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        eng::log::debugf("sound bank: music \"%s\" synthesized in %.1f ms", name, took.count());
-        return samples;
-    });
+// A music track's frames, made piece by piece by the stream's own reader.
+class TrackStream final : public eng::PcmStream {
+public:
+    explicit TrackStream(std::shared_ptr<const synth::ScoreTrack> track)
+        : reader_(std::move(track)) {}
+    bool read(std::span<std::int16_t> out, const std::atomic<bool>& stop) override {
+        return reader_.read(out, stop);
+    }
+    void seek(size_t frame) override { reader_.seek(frame); }
+
+private:
+    synth::ScoreReader reader_;
+};
+
+eng::ClipPtr streamedTrack(const char* name, const std::shared_ptr<synth::ScoreTrack>& track) {
+    return eng::AudioClip::streamed(name, 2, synth::kSampleRate, track->loopFrames(),
+                                    [track] { return std::make_unique<TrackStream>(track); });
 }
 
 }  // namespace
@@ -42,22 +52,46 @@ SoundBank& SoundBank::shared() {
 }
 
 SoundBank::~SoundBank() {
+    stop_.store(true, std::memory_order_relaxed);
     if (effectsMaker_.joinable()) effectsMaker_.join();
     if (musicMaker_.joinable()) musicMaker_.join();
 }
 
 void SoundBank::prepareMusicInBackground() {
 #ifdef __EMSCRIPTEN__
-    // The browser build has no threads: each track is made when it first plays.
+    // The browser build has no threads: each track is mastered when it first plays.
     return;
-#endif
+#else
     if (musicMaker_.joinable()) return;
-    // The clips are shared with the worker; each makes its samples once, under its own
-    // once-flag, whichever thread gets there first.
-    musicMaker_ = std::thread([menu = menu_, game = game_] {
-        menu->load();
-        game->load();
+    // The tracks are shared with the worker; each is mastered once, whichever thread
+    // gets there first (a stream that starts sooner does it and this one waits).
+    musicMaker_ = std::thread([this, menu = menuScore_, game = gameScore_] {
+        synth::ScoreTrack::PieceHook hook;
+        if (onMusicPiece_) hook = [this](size_t done) { onMusicPiece_(done, stop_); };
+        for (const auto& track : {menu, game}) {
+            auto start = std::chrono::steady_clock::now();
+            if (!track->mastering(stop_, hook)) {
+                eng::log::debug("sound bank: music mastering stopped (the bank is closing)");
+                return;
+            }
+            std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            eng::log::debugf("sound bank: a music track mastered in %.1f ms", took.count());
+        }
     });
+#endif
+}
+
+bool SoundBank::musicMastered() const {
+    return menuScore_->mastered() && gameScore_->mastered();
+}
+
+size_t SoundBank::musicPiecesMade() const {
+    return menuScore_->piecesRendered() + gameScore_->piecesRendered();
+}
+
+SoundBank::SoundBank(MusicPieceHook onMusicPiece) : SoundBank() {
+    onMusicPiece_ = std::move(onMusicPiece);
 }
 
 SoundBank::SoundBank() {
@@ -79,24 +113,29 @@ SoundBank::SoundBank() {
     readyGo_ = mono("ready_go", synth::readyGo);
     coins_ = mono("coins", synth::coins);
 
-    menu_ = lazyTrack("music_menu", menuTrackFrames(), synth::menuTrack);
-    game_ = lazyTrack("music_game", gameTrackFrames(), synth::gameTrack);
+    menuScore_ = std::make_shared<ScoreTrack>(menuScore());
+    gameScore_ = std::make_shared<ScoreTrack>(gameScore());
+    menu_ = streamedTrack("music_menu", menuScore_);
+    game_ = streamedTrack("music_game", gameScore_);
 }
 
 void SoundBank::prepareEffectsInBackground() {
 #ifdef __EMSCRIPTEN__
     // The browser build has no threads: each effect is made when it first plays.
     return;
-#endif
+#else
     if (effectsMaker_.joinable()) return;
-    effectsMaker_ = std::thread([all = effects()] {
+    effectsMaker_ = std::thread([this, all = effects()] {
         auto start = std::chrono::steady_clock::now();
-        for (const eng::ClipPtr& c : all)
+        for (const eng::ClipPtr& c : all) {
+            if (stop_.load(std::memory_order_relaxed)) return;
             c->load();
+        }
         std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         eng::log::debugf("sound bank: %zu effects synthesized in %.1f ms on a worker", all.size(),
                          took.count());
     });
+#endif
 }
 
 std::vector<eng::ClipPtr> SoundBank::effects() const {

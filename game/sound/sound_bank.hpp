@@ -1,16 +1,25 @@
 #pragma once
-// Every clip of the game, synthesized once per run and shared, each when first played
-// (lazy clips): an effect learns its length from its samples, the two music tracks know
-// theirs at once. A run with a sound device makes them on workers during start-up
-// instead, so no frame waits; a run on the null device makes only what it plays.
+// Every clip of the game, synthesized once per run and shared. Effects are lazy clips,
+// made when first played (each learns its length from its samples). The two music tracks
+// are streamed clips: a mixing device plays them a few chunks ahead, made piece by piece
+// on a worker (synth/music_stream.hpp), so a whole track never sits in memory. A run with
+// a sound device makes the effects and masters the music (one pass that finds each
+// loop's level) on workers during start-up, so no frame waits; a run on the null device
+// makes only what it plays, and never any music.
 //
 //   hoop::SoundBank& bank = hoop::SoundBank::shared();
 //   bank.fill(effectsPlayer);   // every clip field of a TalSoundController
 //   bank.fill(musicPlayer);     // bmgClips = {menu track, game track}
-//   bank.prepareMusicInBackground();  // the game at start-up: no hitch at the first play
+//   bank.prepareMusicInBackground();  // the game at start-up: no wait at the first play
+//
+// Destroying the bank (the shared one at exit) stops its workers between one effect or
+// one piece of music and the next: a quit never waits for synthesis.
 //
 // Scene builders normally call addSoundServices (sound_services.hpp), which fills both and
 // starts the workers when the audio mixes.
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -20,21 +29,35 @@
 
 namespace hoop {
 
+namespace synth {
+class ScoreTrack;
+}
+
 class SoundBank {
 public:
+    // Called on the music worker after each piece of its mastering pass, with the
+    // bank's stop flag (tests use it to hold the worker mid-way).
+    using MusicPieceHook = std::function<void(size_t piecesDone, const std::atomic<bool>& stop)>;
+
     // The bank of this run, made on first use.
     static SoundBank& shared();
 
     // Synthesizes nothing yet.
     SoundBank();
+    explicit SoundBank(MusicPieceHook onMusicPiece);
+    // Stops the workers between two pieces of work and waits for them.
     ~SoundBank();
     SoundBank(const SoundBank&) = delete;
     SoundBank& operator=(const SoundBank&) = delete;
 
-    // Makes both music tracks on a worker thread now (at start-up, well before the menu
-    // asks for its track), so no frame waits for them. A play that comes sooner waits
-    // only for what is left. Calling it again does nothing.
+    // Masters both music tracks on a worker thread now (at start-up, well before the
+    // menu asks for its track), so their streams can start at once. A stream that starts
+    // sooner waits for what is left, on its own worker. Calling it again does nothing.
     void prepareMusicInBackground();
+    // Both tracks mastered (tests).
+    bool musicMastered() const;
+    // Pieces of music made so far, by any pass of either track (tests).
+    size_t musicPiecesMade() const;
     // The same for every effect (a worker of its own). Calling it again does nothing.
     void prepareEffectsInBackground();
 
@@ -58,6 +81,9 @@ private:
     eng::ClipPtr wind_, goal_, goalClear_, goalSpecial_, newRecord_, gameOver_, button_, countDown_,
         readyGo_, coins_;
     eng::ClipPtr menu_, game_;
+    std::shared_ptr<synth::ScoreTrack> menuScore_, gameScore_;
+    MusicPieceHook onMusicPiece_;
+    std::atomic<bool> stop_{false};
     std::thread effectsMaker_;
     std::thread musicMaker_;
 };

@@ -11,26 +11,40 @@
 #include "tests/support/audio_probe.hpp"
 #include "tests/support/scene_test.hpp"
 
-namespace eng {
-// Test names and failure messages show the device by name.
-inline void PrintTo(AudioMode mode, std::ostream* os) {
-    *os << audioModeName(mode);
-}
-}  // namespace eng
-
 namespace {
 
 using eng::AudioMode;
 
+// The device, and whether the clips are streamed (made in chunks as they play) or whole:
+// game logic must see the same states and times either way.
+struct SourceCase {
+    AudioMode mode;
+    bool streamed;
+};
+void PrintTo(const SourceCase& c, std::ostream* os) {
+    *os << eng::audioModeName(c.mode) << (c.streamed ? ", streamed clips" : ", whole clips");
+}
+
 // Frames are 1/60 s; a check one frame after a sound's end is late enough on any device.
 constexpr double kFrame = 1.0 / 60.0;
 
-class AudioSources : public hr::test::SceneTest, public ::testing::WithParamInterface<AudioMode> {
+class AudioSources : public hr::test::SceneTest, public ::testing::WithParamInterface<SourceCase> {
 protected:
     AudioSources() {
         eng::AudioConfig config;
         config.voices = 4;
-        audio = &engine.addSystem<eng::AudioSystem>(GetParam(), config);
+        audio = &engine.addSystem<eng::AudioSystem>(GetParam().mode, config);
+        if (GetParam().streamed) {
+            quarter = hr::test::streamedCopy(quarter, log);
+            blip = hr::test::streamedCopy(blip, log);
+        }
+    }
+    ~AudioSources() override {
+        // The null device keeps time for a streamed clip without ever making a frame.
+        if (GetParam().streamed && GetParam().mode == AudioMode::Null) {
+            EXPECT_EQ(log->opened, 0);
+            EXPECT_EQ(log->framesRead, 0u);
+        }
     }
 
     eng::AudioSource& newSource(const char* name = "speaker") {
@@ -40,10 +54,11 @@ protected:
     eng::AudioSystem* audio = nullptr;
     eng::ClipPtr quarter = hr::test::toneClip("quarter", 440, 0.25);
     eng::ClipPtr blip = hr::test::toneClip("blip", 880, 0.1);
+    std::shared_ptr<hr::test::StreamLog> log = std::make_shared<hr::test::StreamLog>();
 };
 
 TEST_P(AudioSources, RunsOnTheRequestedDevice) {
-    EXPECT_EQ(audio->mode(), GetParam());
+    EXPECT_EQ(audio->mode(), GetParam().mode);
 }
 
 TEST_P(AudioSources, ClipPlaysToItsEndThenStops) {
@@ -322,8 +337,14 @@ TEST_P(AudioSources, MissingClipsAndInactiveSourcesWarnOnceAndPlayNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AudioSources,
-                         ::testing::Values(AudioMode::Null, AudioMode::Loopback),
-                         [](const auto& p) { return std::string(eng::audioModeName(p.param)); });
+                         ::testing::Values(SourceCase{AudioMode::Null, false},
+                                           SourceCase{AudioMode::Loopback, false},
+                                           SourceCase{AudioMode::Null, true},
+                                           SourceCase{AudioMode::Loopback, true}),
+                         [](const auto& p) {
+                             return std::string(eng::audioModeName(p.param.mode)) +
+                                    (p.param.streamed ? "_streamed" : "");
+                         });
 
 TEST(AudioWithoutASystem, SourcesWarnOnceAndStaySilent) {
     eng::Engine engine;

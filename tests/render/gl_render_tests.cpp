@@ -261,6 +261,47 @@ TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {
     EXPECT_LT(edge.b, 200) << "the mesh change did not reach the GPU";
 }
 
+// Once the GPU holds a texture, pixels that can be painted again leave memory; the
+// picture stays right, a later read paints the very same pixels, and pixels that are
+// the only copy (written by hand) stay.
+TEST_F(GlRender, UploadedPixelsThatCanBePaintedAgainLeaveMemory) {
+    Camera& cam = addCamera({0, 0, -3}, {0, 0, 0});
+    render();
+    int paints = 0;
+    auto lazy = Texture::lazy(8, 8, [&](std::vector<Rgba8>& pixels, int, int) {
+        ++paints;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = {0, static_cast<std::uint8_t>(200 + i % 7), 0, 255};
+    });
+    lazy->filter = FilterMode::Point;
+    auto written = checker(Color{1, 0, 0}, Color{1, 0, 0});
+    written->filter = FilterMode::Point;
+    auto matA = Material::create("lazy", Color::white());
+    matA->unlit = true;
+    matA->mainTexture = lazy;
+    auto matB = Material::create("written", Color::white());
+    matB->unlit = true;
+    matB->mainTexture = written;
+    addMesh(*engine, "left", meshes::quad(1, 1), matA, {-0.8f, 0, 0});
+    addMesh(*engine, "right", meshes::quad(1, 1), matB, {0.8f, 0, 0});
+
+    const Vec2 left = screenOf(cam, {-0.8f, 0, 0}), right = screenOf(cam, {0.8f, 0, 0});
+    Bitmap picture = render();
+    EXPECT_GE(renderer->stats().textureUploads, 2);
+    EXPECT_GT(picture.at(static_cast<int>(left.x), static_cast<int>(left.y)).g, 190);
+    EXPECT_GT(picture.at(static_cast<int>(right.x), static_cast<int>(right.y)).r, 200);
+    EXPECT_EQ(paints, 1);
+    EXPECT_FALSE(lazy->holdsPixels()) << "a lazy texture's pixels stayed after the upload";
+    EXPECT_TRUE(written->holdsPixels()) << "pixels nothing can paint again were let go";
+
+    Bitmap again = render();
+    EXPECT_EQ(renderer->stats().textureUploads, 0) << "dropping the pixels is no change";
+    EXPECT_GT(again.at(static_cast<int>(left.x), static_cast<int>(left.y)).g, 190);
+    EXPECT_EQ(paints, 1) << "drawing does not need the pixels in memory";
+    EXPECT_EQ(lazy->pixel(3, 2), (Rgba8{0, static_cast<std::uint8_t>(200 + 19 % 7), 0, 255}));
+    EXPECT_EQ(paints, 2) << "a read after the drop paints them again";
+}
+
 // A texture drawn far smaller than it is samples its smaller levels: a one-texel
 // black-and-white checker seen at about a tenth of its size reads as an even grey. With
 // levels missing the texture would be incomplete (black), with none a noisy mix.

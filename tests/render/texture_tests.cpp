@@ -76,4 +76,41 @@ TEST(LazyTexture, APainterThatGetsTheSizeWrongStillLeavesTheAnnouncedSize) {
     EXPECT_EQ(shrunk->pixel(2, 2), Rgba8{}) << "the missing part is clear";
 }
 
+// Dropping pixels: only what can be painted again goes, and comes back the same.
+TEST(TexturePixels, DropOnlyWhatCanBePaintedAgainAndPaintItTheSame) {
+    int paints = 0;
+    auto lazy = Texture::lazy(3, 2, [&](std::vector<Rgba8>& pixels, int, int) {
+        ++paints;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = {static_cast<std::uint8_t>(i), 9, 9, 255};
+    });
+    lazy->dropPixels();  // nothing painted yet: nothing to drop, nothing painted
+    EXPECT_EQ(paints, 0);
+    const std::vector<Rgba8> first = lazy->pixels();
+    lazy->dropPixels();
+    EXPECT_FALSE(lazy->holdsPixels());
+    EXPECT_TRUE(lazy->painted()) << "painted once, even with the pixels gone";
+    EXPECT_EQ(lazy->pixels(), first);
+    EXPECT_EQ(paints, 2);
+
+    // Written by hand: the pixels are now the only copy and stay.
+    lazy->setPixel(0, 0, {1, 2, 3, 4});
+    EXPECT_FALSE(lazy->canRepaint());
+    lazy->dropPixels();
+    EXPECT_TRUE(lazy->holdsPixels());
+    EXPECT_EQ(lazy->pixel(0, 0), (Rgba8{1, 2, 3, 4}));
+
+    // An ordinary texture given a way to paint itself again.
+    auto plain = Texture::create(2, 2, eng::Color{0, 0, 1});
+    plain->dropPixels();
+    EXPECT_TRUE(plain->holdsPixels()) << "no painter: kept";
+    plain->setRepaint([](std::vector<Rgba8>& pixels, int, int) {
+        for (Rgba8& p : pixels)
+            p = {0, 0, 255, 255};
+    });
+    plain->dropPixels();
+    EXPECT_FALSE(plain->holdsPixels());
+    EXPECT_EQ(plain->pixel(1, 1), (Rgba8{0, 0, 255, 255}));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The synthesized clips: present, shaped, clean at both ends, seamless where they loop,
 // distinct from each other and the same on every run; and how they reach the players.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -24,13 +25,15 @@ const SoundBank& bank() {
     return SoundBank::shared();
 }
 
-std::vector<float> asFloat(const eng::AudioClip& clip, int channel = 0) {
-    auto s = clip.samples16();
+std::vector<float> asFloat(std::span<const std::int16_t> s, int channels, int channel = 0) {
     std::vector<float> out;
-    for (size_t i = static_cast<size_t>(channel); i < s.size();
-         i += static_cast<size_t>(clip.channels()))
+    for (size_t i = static_cast<size_t>(channel); i < s.size(); i += static_cast<size_t>(channels))
         out.push_back(s[i] / 32768.0f);
     return out;
+}
+
+std::vector<float> asFloat(const eng::AudioClip& clip, int channel = 0) {
+    return asFloat(clip.samples16(), clip.channels(), channel);
 }
 
 float peakOf(const std::vector<float>& s) {
@@ -160,10 +163,10 @@ TEST(SoundBankEffects, SynthesisIsDeterministic) {
         EXPECT_TRUE(std::ranges::equal(a[i]->samples16(), b[i]->samples16())) << a[i]->name();
 }
 
-TEST(SoundBankMusic, TracksWaitForTheirFirstPlay) {
+TEST(SoundBankMusic, TracksAreStreamedAndANullDeviceNeverMakesThem) {
     SoundBank fresh;
     for (const eng::ClipPtr* t : {&fresh.menuTrack(), &fresh.gameTrack()}) {
-        EXPECT_FALSE((*t)->loaded());
+        EXPECT_TRUE((*t)->isStreamed());
         EXPECT_EQ((*t)->channels(), 2);
         EXPECT_EQ((*t)->sampleRate(), 44100);
         EXPECT_GE((*t)->length(), 20.0f);
@@ -177,8 +180,12 @@ TEST(SoundBankMusic, TracksWaitForTheirFirstPlay) {
     out.loop = true;
     out.play();
     engine.runFrames(3);
+    out.clip = fresh.gameTrack();
+    out.play();
+    engine.runFrames(3);
     EXPECT_TRUE(out.isPlaying());
-    EXPECT_FALSE(fresh.menuTrack()->loaded());
+    EXPECT_EQ(fresh.musicPiecesMade(), 0u);
+    EXPECT_FALSE(fresh.musicMastered());
 }
 
 TEST(SoundBankEffects, OnTheNullDeviceOnlyWhatPlaysIsMade) {
@@ -195,7 +202,7 @@ TEST(SoundBankEffects, OnTheNullDeviceOnlyWhatPlaysIsMade) {
     engine.runFrames(2);
     for (const eng::ClipPtr& c : fresh.effects())
         EXPECT_EQ(c->loaded(), c == services.effects->button) << c->name();
-    EXPECT_FALSE(fresh.menuTrack()->loaded());
+    EXPECT_EQ(fresh.musicPiecesMade(), 0u);
 }
 
 TEST(SoundBankEffects, AMixingDeviceGetsEveryClipMadeOnWorkersAtStartUp) {
@@ -205,39 +212,68 @@ TEST(SoundBankEffects, AMixingDeviceGetsEveryClipMadeOnWorkersAtStartUp) {
     eng::Object& keep = engine.createObject("Persistent");
     hoop::addSoundServices(keep, fresh);
     std::vector<eng::ClipPtr> all = fresh.effects();
-    all.push_back(fresh.menuTrack());
-    all.push_back(fresh.gameTrack());
     // Nothing here asks for a clip: only the workers can make them. Generous bound.
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    auto allLoaded = [&] {
-        return std::ranges::all_of(all, [](const eng::ClipPtr& c) { return c->loaded(); });
+    auto allMade = [&] {
+        return fresh.musicMastered() &&
+               std::ranges::all_of(all, [](const eng::ClipPtr& c) { return c->loaded(); });
     };
-    while (!allLoaded() && std::chrono::steady_clock::now() < until)
+    while (!allMade() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (const eng::ClipPtr& c : all)
         EXPECT_TRUE(c->loaded()) << c->name();
+    EXPECT_TRUE(fresh.musicMastered());
+}
+
+TEST(SoundBankMusic, ClosingTheBankStopsTheMusicWorkerBetweenTwoPieces) {
+    // The hook holds the worker after its third piece until the bank asks it to stop,
+    // so the bank goes mid-synthesis whatever the machine's speed.
+    std::atomic<size_t> lastPiece{0};
+    std::atomic<bool> sawStop{false};
+    std::atomic<bool> held{false};
+    auto bank = std::make_unique<SoundBank>([&](size_t done, const std::atomic<bool>& stop) {
+        lastPiece = done;
+        if (done != 3) return;
+        held = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!stop && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawStop = stop.load();
+    });
+    bank->prepareMusicInBackground();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!held && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(held) << "the worker never reached its third piece";
+    EXPECT_FALSE(bank->musicMastered());
+    bank.reset();  // joins the worker
+    EXPECT_TRUE(sawStop) << "the worker was released by the stop, not by the time bound";
+    EXPECT_EQ(lastPiece, 3u) << "no piece was made after the stop";
 }
 
 TEST(SoundBankMusic, BothTracksLoopSeamlesslyAndDiffer) {
-    // Made by the start-up worker; reading the samples waits for it.
-    SoundBank::shared().prepareMusicInBackground();
-    const eng::ClipPtr& menu = bank().menuTrack();
-    const eng::ClipPtr& game = bank().gameTrack();
+    const std::vector<std::int16_t> menu = hoop::synth::menuTrack(),
+                                    game = hoop::synth::gameTrack();
     // A whole number of bars at the track's tempo.
-    EXPECT_EQ(menu->frames(), hoop::synth::menuTrackFrames());
-    EXPECT_NEAR(menu->length(), hoop::synth::kMenuBars * 4 * 60.0 / hoop::synth::kMenuBpm, 1e-3);
-    EXPECT_NEAR(game->length(), hoop::synth::kGameBars * 4 * 60.0 / hoop::synth::kGameBpm, 1e-3);
-    for (const eng::ClipPtr* t : {&menu, &game}) {
+    EXPECT_EQ(menu.size() / 2, hoop::synth::menuTrackFrames());
+    EXPECT_EQ(bank().menuTrack()->frames(), hoop::synth::menuTrackFrames());
+    EXPECT_EQ(bank().gameTrack()->frames(), hoop::synth::gameTrackFrames());
+    EXPECT_NEAR(bank().menuTrack()->length(),
+                hoop::synth::kMenuBars * 4 * 60.0 / hoop::synth::kMenuBpm, 1e-3);
+    EXPECT_NEAR(bank().gameTrack()->length(),
+                hoop::synth::kGameBars * 4 * 60.0 / hoop::synth::kGameBpm, 1e-3);
+    for (const auto* t : {&menu, &game}) {
         for (int channel = 0; channel < 2; ++channel) {
-            SCOPED_TRACE((*t)->name() + " channel " + std::to_string(channel));
-            std::vector<float> s = asFloat(**t, channel);
+            SCOPED_TRACE(std::string(t == &menu ? "menu" : "game") + " channel " +
+                         std::to_string(channel));
+            std::vector<float> s = asFloat(*t, 2, channel);
             EXPECT_LE(std::fabs(s.front() - s.back()), typicalStep(s));
             float p = peakOf(s);
             EXPECT_GT(p, 0.3f);
             EXPECT_LT(p, 0.9f) << "room for the effects on top";
         }
     }
-    EXPECT_LT(likeness(asFloat(*menu), asFloat(*game)), 0.5);
+    EXPECT_LT(likeness(asFloat(menu, 2), asFloat(game, 2)), 0.5);
 }
 
 TEST(SoundBankFill, EveryFieldOfBothPlayersIsGiven) {

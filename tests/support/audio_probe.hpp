@@ -2,8 +2,10 @@
 // Helpers for tests that listen to the loopback mix: test tones, and measures of a
 // captured stereo buffer (interleaved left, right) over a window of time.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <numbers>
 #include <span>
 #include <string>
@@ -92,6 +94,74 @@ inline double lastSoundAt(std::span<const float> stereo, int rate, float thresho
     for (size_t i = stereo.size(); i-- > 0;)
         if (std::fabs(stereo[i]) > threshold) return static_cast<double>(i / 2) / rate;
     return 0;
+}
+
+// What the streams of a streamed test clip were asked for.
+struct StreamLog {
+    std::atomic<int> opened{0};
+    std::atomic<size_t> framesRead{0};
+};
+
+// The frames of an ordinary 16-bit clip handed out in order, as a streamed clip's stream
+// would make them (looping past the end), with a log of what was asked.
+class SamplesStream final : public eng::PcmStream {
+public:
+    SamplesStream(std::shared_ptr<const std::vector<std::int16_t>> samples, int channels,
+                  std::shared_ptr<StreamLog> log)
+        : samples_(std::move(samples)),
+          channels_(static_cast<size_t>(channels)),
+          log_(std::move(log)) {}
+    bool read(std::span<std::int16_t> out, const std::atomic<bool>& stop) override {
+        if (stop) return false;
+        const size_t frames = samples_->size() / channels_;
+        for (size_t k = 0; k < out.size() / channels_; ++k) {
+            for (size_t c = 0; c < channels_; ++c)
+                out[k * channels_ + c] = (*samples_)[at_ * channels_ + c];
+            at_ = (at_ + 1) % frames;
+        }
+        log_->framesRead += out.size() / channels_;
+        return true;
+    }
+    void seek(size_t frame) override { at_ = frame % (samples_->size() / channels_); }
+
+private:
+    std::shared_ptr<const std::vector<std::int16_t>> samples_;
+    size_t channels_;
+    std::shared_ptr<StreamLog> log_;
+    size_t at_ = 0;
+};
+
+// The same sound as `whole` (16-bit; float clips are rounded to 16 bits first) as a
+// streamed clip.
+inline eng::ClipPtr streamedCopy(const eng::ClipPtr& whole,
+                                 std::shared_ptr<StreamLog> log = nullptr) {
+    auto samples = std::make_shared<std::vector<std::int16_t>>();
+    if (whole->format() == eng::SampleFormat::Int16) {
+        auto s = whole->samples16();
+        samples->assign(s.begin(), s.end());
+    } else {
+        for (float v : whole->samplesFloat())
+            samples->push_back(
+                static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
+    }
+    if (!log) log = std::make_shared<StreamLog>();
+    const int channels = whole->channels();
+    return eng::AudioClip::streamed(whole->name() + " (streamed)", channels, whole->sampleRate(),
+                                    whole->frames(), [samples, channels, log] {
+                                        ++log->opened;
+                                        return std::make_unique<SamplesStream>(samples, channels,
+                                                                               log);
+                                    });
+}
+
+// `clip` rounded to 16 bits, as an ordinary clip (what streamedCopy streams).
+inline eng::ClipPtr asInt16(const eng::ClipPtr& clip) {
+    if (clip->format() == eng::SampleFormat::Int16) return clip;
+    std::vector<std::int16_t> s;
+    for (float v : clip->samplesFloat())
+        s.push_back(static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
+    return eng::AudioClip::fromInt16(clip->name(), clip->channels(), clip->sampleRate(),
+                                     std::move(s));
 }
 
 }  // namespace hr::test

@@ -64,7 +64,9 @@ std::uint32_t decodeUtf8(std::string_view s, size_t& i) {
 }
 
 struct FontLibrary::Face {
-    std::vector<unsigned char> data;
+    // Shared with the atlases' repainters, which may outlive the library.
+    std::shared_ptr<std::vector<unsigned char>> data =
+        std::make_shared<std::vector<unsigned char>>();
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
 };
@@ -98,15 +100,16 @@ bool FontLibrary::available(FontWeight weight) {
     tried_[w] = true;
     std::ifstream in(paths_[w], std::ios::binary);
     auto face = std::make_unique<Face>();
-    if (in) face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (face->data.empty()) {
+    if (in)
+        face->data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (face->data->empty()) {
         error_ = "font " + paths_[w] +
                  " is missing: install the Debian package fonts-dejavu-core; text is not drawn";
         log::error(error_);
         return false;
     }
-    if (!stbtt_InitFont(&face->info, face->data.data(),
-                        stbtt_GetFontOffsetForIndex(face->data.data(), 0))) {
+    if (!stbtt_InitFont(&face->info, face->data->data(),
+                        stbtt_GetFontOffsetForIndex(face->data->data(), 0))) {
         error_ = "font " + paths_[w] + " is not a TrueType font; text is not drawn";
         log::error(error_);
         return false;
@@ -142,32 +145,50 @@ FontLibrary::Atlas* FontLibrary::atlas(FontWeight weight, float size) {
     int side = 128;
     while (side * side < px * px * 200 && side < 4096)
         side *= 2;
+    // Packs every glyph of the two ranges into a side x side coverage bitmap (top row
+    // first); false when they do not fit.
+    auto pack = [px](const std::vector<unsigned char>& font, int n,
+                     std::vector<unsigned char>& bitmap, stbtt_packedchar* chars) {
+        bitmap.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, bitmap.data(), n, n, 0, 1, nullptr)) return false;
+        stbtt_pack_range ranges[2] = {};
+        ranges[0] = {static_cast<float>(px), kFirstAscii, nullptr, kAsciiCount, chars, 0, 0};
+        ranges[1] = {static_cast<float>(px), kFirstLatin, nullptr, kLatinCount,
+                     chars + kAsciiCount,    0,           0};
+        bool ok = stbtt_PackFontRanges(&pc, font.data(), 0, ranges, 2) != 0;
+        stbtt_PackEnd(&pc);
+        return ok;
+    };
+    // The packer's rows run top-down; a Texture's run bottom-up. White, coverage in alpha.
+    auto toPixels = [](const std::vector<unsigned char>& bitmap, int n,
+                       std::vector<Rgba8>& pixels) {
+        pixels.resize(static_cast<size_t>(n) * static_cast<size_t>(n));
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                pixels[static_cast<size_t>(n - 1 - y) * static_cast<size_t>(n) +
+                       static_cast<size_t>(x)] = {
+                    255, 255, 255,
+                    bitmap[static_cast<size_t>(y) * static_cast<size_t>(n) +
+                           static_cast<size_t>(x)]};
+    };
     std::vector<unsigned char> bitmap;
     for (;; side *= 2) {
-        bitmap.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
-        stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, bitmap.data(), side, side, 0, 1, nullptr)) return nullptr;
-        stbtt_pack_range ranges[2] = {};
-        ranges[0] = {static_cast<float>(px), kFirstAscii, nullptr, kAsciiCount, a->chars, 0, 0};
-        ranges[1] = {static_cast<float>(px), kFirstLatin, nullptr, kLatinCount,
-                     a->chars + kAsciiCount, 0,           0};
-        bool ok = stbtt_PackFontRanges(&pc, f.data.data(), 0, ranges, 2) != 0;
-        stbtt_PackEnd(&pc);
-        if (ok) break;
+        if (pack(*f.data, side, bitmap, a->chars)) break;
         if (side >= 4096) return nullptr;
     }
     a->texture = Texture::create(side, side, Color::clear());
     a->texture->filter = FilterMode::Bilinear;
     a->texture->name = "glyphs " + std::to_string(px);
-    auto& pixels = a->texture->mutablePixels();
-    // The packer's rows run top-down; a Texture's run bottom-up.
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            pixels[static_cast<size_t>(side - 1 - y) * static_cast<size_t>(side) +
-                   static_cast<size_t>(x)] = {
-                255, 255, 255,
-                bitmap[static_cast<size_t>(y) * static_cast<size_t>(side) +
-                       static_cast<size_t>(x)]};
+    toPixels(bitmap, side, a->texture->mutablePixels());
+    // Packing is deterministic: once the GPU holds the atlas its pixels can go, and are
+    // packed again should anything read them.
+    a->texture->setRepaint(
+        [font = f.data, pack, toPixels, side](std::vector<Rgba8>& pixels, int, int) {
+            std::vector<unsigned char> again;
+            std::vector<stbtt_packedchar> chars(kAsciiCount + kLatinCount);
+            if (pack(*font, side, again, chars.data())) toPixels(again, side, pixels);
+        });
     a->texture->markChanged();
     a->lastUse = ++useClock_;
     Atlas* raw = a.get();

@@ -108,6 +108,8 @@ void TextureCache::upload(const Texture& t, Entry& e) {
     GLint wrap = t.wrap == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    // The GPU holds them now; pixels that can be painted again need not stay.
+    t.dropPixels();
 }
 
 void TextureCache::collect() {

@@ -189,17 +189,23 @@ void Room::processHalfRate(std::span<const float> in, std::span<float> left, std
     const size_t n = std::min({in.size(), left.size(), right.size()});
     Samples down = halveRate(in.first(n));
     Samples l(down.size()), r(down.size());
+    answerHalfRate(down, l, r, wet);
+    addDoubled(l, left.first(n), 1.0f);
+    addDoubled(r, right.first(n), 1.0f);
+}
+
+void Room::answerHalfRate(std::span<const float> down, std::span<float> l, std::span<float> r,
+                          float wet) {
     side(0, down, l);
     side(1, down, r);
     const float mainGain = wet * (0.5f + 0.5f * width_);
     const float crossGain = wet * (0.5f - 0.5f * width_);
-    for (size_t i = 0; i < down.size(); ++i) {
+    const size_t n = std::min({down.size(), l.size(), r.size()});
+    for (size_t i = 0; i < n; ++i) {
         float a = l[i], b = r[i];
         l[i] = a * mainGain + b * crossGain;
         r[i] = b * mainGain + a * crossGain;
     }
-    addDoubled(l, left.first(n), 1.0f);
-    addDoubled(r, right.first(n), 1.0f);
 }
 
 void Room::processMono(std::span<const float> in, std::span<float> out, float wet) {

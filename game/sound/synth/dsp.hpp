@@ -34,6 +34,9 @@ inline float noteHz(float midi) {
 inline std::span<float> from(Samples& s, size_t start) {
     return start >= s.size() ? std::span<float>{} : std::span<float>(s).subspan(start);
 }
+inline std::span<float> from(std::span<float> s, size_t start) {
+    return start >= s.size() ? std::span<float>{} : s.subspan(start);
+}
 
 // sin(2*pi*turns), within 4e-6, for |turns| < 1e6. A polynomial, not std::sin: it is
 // called for nearly every sample of every voice, and libm calls (floor included, which
@@ -191,6 +194,12 @@ public:
                          float wet);
     // One side only, for mono clips, also at half the rate: a quarter of the work.
     void processMono(std::span<const float> in, std::span<float> out, float wet);
+    // The half-rate core of processHalfRate, for a caller that feeds the room piece by
+    // piece: the stereo answer to `down` (the input already at half the rate), written
+    // into left/right (the same length) and scaled by wet. Pieces in order give exactly
+    // what one call over all of them gives.
+    void answerHalfRate(std::span<const float> down, std::span<float> left, std::span<float> right,
+                        float wet);
 
 private:
     struct Comb {

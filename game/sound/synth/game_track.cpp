@@ -10,7 +10,7 @@
 
 #include "game/sound/synth/instruments.hpp"
 #include "game/sound/synth/music.hpp"
-#include "game/sound/synth/music_mix.hpp"
+#include "game/sound/synth/music_score.hpp"
 
 namespace hoop::synth {
 namespace {
@@ -129,92 +129,115 @@ size_t gameTrackFrames() {
     return LoopMix(kGameBpm, kGameBars).loopFrames();
 }
 
-std::vector<std::int16_t> gameTrack() {
-    LoopMix mix(kGameBpm, kGameBars, 4, 2.5);
-    const int drums = mix.addBus({0.0f, 1.0f, 0.08f});
-    const int hats = mix.addBus({0.3f, 0.5f, 0.05f});
-    const int bassBus = mix.addBus({0.0f, 0.9f, 0.0f});
-    const int arp = mix.addBus({-0.45f, 0.42f, 0.3f});
-    const int lead = mix.addBus({0.15f, 0.75f, 0.25f});
-    const int padBus = mix.addBus({0.0f, 0.32f, 0.45f});
-
-    const auto sixteenth = static_cast<float>(mix.secondsFor(0.25));
+Score gameScore() {
+    const LoopMix mix(kGameBpm, kGameBars, 4, 2.5);
+    Score score(mix);
+    const int drums = score.addBus({0.0f, 1.0f, 0.08f});
+    const int hats = score.addBus({0.3f, 0.5f, 0.05f});
+    const int bassBus = score.addBus({0.0f, 0.9f, 0.0f});
+    const int arp = score.addBus({-0.45f, 0.42f, 0.3f});
+    const int lead = score.addBus({0.15f, 0.75f, 0.25f});
+    const int padBus = score.addBus({0.0f, 0.32f, 0.45f});
+    const size_t barFrames = mix.partBuffer(4).size();
 
     // A bar's bass, arpeggio and pad depend only on its chord: each distinct chord's bar
-    // is rendered once and added wherever that chord plays.
+    // is one part per bus, placed wherever that chord plays.
     struct BarParts {
         const Chord* chord;
-        Samples bass, arp, pad;
+        int bass, arp, pad;
     };
     std::vector<BarParts> parts;
     parts.reserve(kGameBars);
     auto partsFor = [&](const Chord* c) -> const BarParts& {
         for (const BarParts& p : parts)
             if (p.chord == c) return p;
-        BarParts p{c, mix.partBuffer(4), mix.partBuffer(4), mix.partBuffer(4)};
-        auto at = [&](Samples& buffer, double beat) { return from(buffer, mix.frameAt(beat)); };
+        const std::uint64_t seed = 3400 + static_cast<std::uint64_t>(parts.size() * 4);
+        const Chord chord = *c;
+        BarParts p{c, 0, 0, 0};
         // Bass: eighths, root and octave.
-        for (int e = 0; e < 8; ++e)
-            bass(at(p.bass, e * 0.5), noteHz(c->root + (e % 2 ? 12.0f : 0.0f)),
-                 static_cast<float>(mix.secondsFor(0.42)), 0.5f, 0.45f);
+        p.bass = score.addPart(barFrames, [mix, chord](std::span<float> buffer) {
+            for (int e = 0; e < 8; ++e)
+                bass(from(buffer, mix.frameAt(e * 0.5)),
+                     noteHz(chord.root + (e % 2 ? 12.0f : 0.0f)),
+                     static_cast<float>(mix.secondsFor(0.42)), 0.5f, 0.45f);
+        });
         // Arpeggio: sixteenths.
-        for (int st = 0; st < 16; ++st)
-            pluck(at(p.arp, st * 0.25), noteHz(arpTone(*c, kArpSteps[st])), sixteenth * 1.6f,
-                  st % 4 == 0 ? 0.2f : 0.14f, 0.8f);
+        p.arp = score.addPart(barFrames, [mix, chord](std::span<float> buffer) {
+            const auto sixteenth = static_cast<float>(mix.secondsFor(0.25));
+            for (int st = 0; st < 16; ++st)
+                pluck(from(buffer, mix.frameAt(st * 0.25)), noteHz(arpTone(chord, kArpSteps[st])),
+                      sixteenth * 1.6f, st % 4 == 0 ? 0.2f : 0.14f, 0.8f);
+        });
         // Pad: the chord's upper tones, held.
-        for (int k = 1; k < 4; ++k)
-            pad(p.pad, noteHz(c->tones[k]), static_cast<float>(mix.secondsFor(4)) + 0.2f, 0.2f,
-                3400 + static_cast<std::uint64_t>(parts.size() * 4 + static_cast<size_t>(k)));
-        parts.push_back(std::move(p));
+        p.pad = score.addPart(barFrames, [mix, chord, seed](std::span<float> buffer) {
+            for (int k = 1; k < 4; ++k)
+                pad(buffer, noteHz(chord.tones[k]), static_cast<float>(mix.secondsFor(4)) + 0.2f,
+                    0.2f, seed + static_cast<std::uint64_t>(k));
+        });
+        parts.push_back(p);
         return parts.back();
     };
 
     // Drums: the plain bar and the bar with a fill (every fourth).
     auto drumBar = [&](bool fill) {
-        Samples d = mix.partBuffer(4), h = mix.partBuffer(4);
-        auto at = [&](Samples& buffer, double beat) { return from(buffer, mix.frameAt(beat)); };
         const std::uint64_t seed = fill ? 3500 : 3000;
-        for (int beat = 0; beat < 4; ++beat) {
-            kick(at(d, beat), 0.9f);
-            if (beat == 1 || beat == 3) {
-                snare(at(d, beat), 0.45f, seed + static_cast<std::uint64_t>(beat));
-                clap(at(d, beat), 0.35f, seed + 10 + static_cast<std::uint64_t>(beat));
+        int d = score.addPart(barFrames, [mix, fill, seed](std::span<float> buffer) {
+            auto at = [&](double beat) { return from(buffer, mix.frameAt(beat)); };
+            for (int beat = 0; beat < 4; ++beat) {
+                kick(at(beat), 0.9f);
+                if (beat == 1 || beat == 3) {
+                    snare(at(beat), 0.45f, seed + static_cast<std::uint64_t>(beat));
+                    clap(at(beat), 0.35f, seed + 10 + static_cast<std::uint64_t>(beat));
+                }
             }
-        }
-        for (int e = 0; e < 8; ++e) {
-            if (fill && e >= 6) continue;
-            bool off = e % 2 == 1;
-            hat(at(h, e * 0.5), off ? 0.5f : 0.28f, off ? 0.09f : 0.04f,
-                seed + 20 + static_cast<std::uint64_t>(e));
-        }
-        if (fill)  // a snare run into the next phrase
-            for (int k = 0; k < 4; ++k)
-                snare(at(d, 3.0 + 0.25 * k), 0.2f + 0.08f * static_cast<float>(k),
-                      seed + 40 + static_cast<std::uint64_t>(k));
-        return std::pair<Samples, Samples>(std::move(d), std::move(h));
+            if (fill)  // a snare run into the next phrase
+                for (int k = 0; k < 4; ++k)
+                    snare(at(3.0 + 0.25 * k), 0.2f + 0.08f * static_cast<float>(k),
+                          seed + 40 + static_cast<std::uint64_t>(k));
+        });
+        int h = score.addPart(barFrames, [mix, fill, seed](std::span<float> buffer) {
+            for (int e = 0; e < 8; ++e) {
+                if (fill && e >= 6) continue;
+                bool off = e % 2 == 1;
+                hat(from(buffer, mix.frameAt(e * 0.5)), off ? 0.5f : 0.28f, off ? 0.09f : 0.04f,
+                    seed + 20 + static_cast<std::uint64_t>(e));
+            }
+        });
+        return std::pair<int, int>(d, h);
     };
     const auto plain = drumBar(false);
     const auto fill = drumBar(true);
 
     for (int bar = 0; bar < kGameBars; ++bar) {
-        const double b0 = bar * 4.0;
+        const size_t b0 = mix.frameAt(bar * 4.0);
         const BarParts& p = partsFor(kBars[bar]);
-        mix.addPart(bassBus, b0, p.bass);
-        mix.addPart(arp, b0, p.arp);
-        mix.addPart(padBus, b0, p.pad);
+        score.place(bassBus, p.bass, b0);
+        score.place(arp, p.arp, b0);
+        score.place(padBus, p.pad, b0);
         const auto& kit = bar % 4 == 3 ? fill : plain;
-        mix.addPart(drums, b0, kit.first);
-        mix.addPart(hats, b0, kit.second);
+        score.place(drums, kit.first, b0);
+        score.place(hats, kit.second, b0);
     }
 
-    for (const Note& n : kLead)
-        pulseLead(mix.at(lead, n.beat), noteHz(n.midi),
-                  static_cast<float>(mix.secondsFor(n.beats * 0.92)), 0.3f, 0.3f);
+    for (const Note& n : kLead) {
+        const float hz = noteHz(n.midi);
+        const auto seconds = static_cast<float>(mix.secondsFor(n.beats * 0.92));
+        score.placeNote(
+            lead, mix.frameAt(n.beat), framesFor(seconds + 1.0),
+            [hz, seconds](std::span<float> dst) { pulseLead(dst, hz, seconds, 0.3f, 0.3f); });
+    }
 
-    mix.duckOnBeats(bassBus, 0.45f, 0.12f);
-    mix.duckOnBeats(padBus, 0.5f, 0.18f);
-    mix.duckOnBeats(arp, 0.25f, 0.12f);
-    return mix.mixdown(0.55f, 0.8f, 0.5f);
+    score.duckOnBeats(bassBus, 0.45f, 0.12f);
+    score.duckOnBeats(padBus, 0.5f, 0.18f);
+    score.duckOnBeats(arp, 0.25f, 0.12f);
+    score.roomSize = 0.55f;
+    score.roomWet = 0.8f;
+    score.peakLevel = 0.5f;
+    return score;
+}
+
+std::vector<std::int16_t> gameTrack() {
+    return renderWhole(gameScore());
 }
 
 }  // namespace hoop::synth

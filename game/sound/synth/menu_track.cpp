@@ -11,7 +11,7 @@
 
 #include "game/sound/synth/instruments.hpp"
 #include "game/sound/synth/music.hpp"
-#include "game/sound/synth/music_mix.hpp"
+#include "game/sound/synth/music_score.hpp"
 
 namespace hoop::synth {
 namespace {
@@ -92,19 +92,21 @@ size_t menuTrackFrames() {
     return LoopMix(kMenuBpm, kMenuBars).loopFrames();
 }
 
-std::vector<std::int16_t> menuTrack() {
-    LoopMix mix(kMenuBpm, kMenuBars);
-    const int keys = mix.addBus({-0.25f, 0.9f, 0.35f});
-    const int padBus = mix.addBus({0.0f, 0.55f, 0.5f});
-    const int bassBus = mix.addBus({0.0f, 1.0f, 0.05f});
-    const int tune = mix.addBus({0.3f, 0.8f, 0.4f});
-    const int drums = mix.addBus({0.1f, 0.55f, 0.15f});
+Score menuScore() {
+    const LoopMix mix(kMenuBpm, kMenuBars);
+    Score score(mix);
+    const int keys = score.addBus({-0.25f, 0.9f, 0.35f});
+    const int padBus = score.addBus({0.0f, 0.55f, 0.5f});
+    const int bassBus = score.addBus({0.0f, 1.0f, 0.05f});
+    const int tune = score.addBus({0.3f, 0.8f, 0.4f});
+    const int drums = score.addBus({0.1f, 0.55f, 0.15f});
+    const size_t barFrames = mix.partBuffer(4).size();
 
     // The accompaniment of a bar depends only on its chord: each distinct chord's bar is
-    // rendered once and added wherever that chord plays. Likewise the percussion bar.
+    // one part per bus, placed wherever that chord plays. Likewise the percussion bar.
     struct BarParts {
         const Chord* chord;
-        Samples keys, pad, bass;
+        int keys, pad, bass;
     };
     std::vector<BarParts> parts;
     parts.reserve(kMenuBars);
@@ -113,62 +115,81 @@ std::vector<std::int16_t> menuTrack() {
             if (p.chord->root == c.root && std::equal(std::begin(c.voicing), std::end(c.voicing),
                                                       std::begin(p.chord->voicing)))
                 return p;
-        BarParts p{&c, mix.partBuffer(4), mix.partBuffer(4), mix.partBuffer(4)};
-        const auto barSeconds = static_cast<float>(mix.secondsFor(4));
-        auto at = [&](Samples& buffer, double beat) { return from(buffer, mix.frameAt(beat)); };
         const auto seed = 1000 + static_cast<std::uint64_t>(parts.size()) * 8;
-
+        BarParts p{&c, 0, 0, 0};
         // Piano: on the one and the and-of-two, strummed upwards.
-        const double hits[2][2] = {{0.0, 1.6}, {2.5, 1.4}};
-        for (const auto& h : hits)
-            for (int k = 0; k < 4; ++k) {
-                float v = h[0] == 0.0 ? 0.2f : 0.15f;
-                electricPiano(at(p.keys, swung(h[0]) + 0.02 * k), noteHz(c.voicing[k]),
-                              static_cast<float>(mix.secondsFor(h[1])), v);
-            }
+        p.keys = score.addPart(barFrames, [mix, c](std::span<float> buffer) {
+            auto at = [&](double beat) { return from(buffer, mix.frameAt(beat)); };
+            const double hits[2][2] = {{0.0, 1.6}, {2.5, 1.4}};
+            for (const auto& h : hits)
+                for (int k = 0; k < 4; ++k) {
+                    float v = h[0] == 0.0 ? 0.2f : 0.15f;
+                    electricPiano(at(swung(h[0]) + 0.02 * k), noteHz(c.voicing[k]),
+                                  static_cast<float>(mix.secondsFor(h[1])), v);
+                }
+        });
         // Pad: the chord an octave down, held through the bar.
-        for (int k = 0; k < 3; ++k)
-            pad(p.pad, noteHz(c.voicing[k] - 12), barSeconds + 0.3f, 0.22f,
-                seed + static_cast<std::uint64_t>(k));
+        p.pad = score.addPart(barFrames, [mix, c, seed](std::span<float> buffer) {
+            const auto barSeconds = static_cast<float>(mix.secondsFor(4));
+            for (int k = 0; k < 3; ++k)
+                pad(buffer, noteHz(c.voicing[k] - 12), barSeconds + 0.3f, 0.22f,
+                    seed + static_cast<std::uint64_t>(k));
+        });
         // Bass: root, fifth on the and-of-three, the octave as a pick-up.
-        bass(p.bass, noteHz(c.root), static_cast<float>(mix.secondsFor(1.8)), 0.5f, 0.25f);
-        bass(at(p.bass, swung(2.5)), noteHz(c.root + 7), static_cast<float>(mix.secondsFor(0.9)),
-             0.4f, 0.25f);
-        bass(at(p.bass, swung(3.5)), noteHz(c.root + 12), static_cast<float>(mix.secondsFor(0.45)),
-             0.3f, 0.25f);
-        parts.push_back(std::move(p));
+        p.bass = score.addPart(barFrames, [mix, c](std::span<float> buffer) {
+            auto at = [&](double beat) { return from(buffer, mix.frameAt(beat)); };
+            bass(buffer, noteHz(c.root), static_cast<float>(mix.secondsFor(1.8)), 0.5f, 0.25f);
+            bass(at(swung(2.5)), noteHz(c.root + 7), static_cast<float>(mix.secondsFor(0.9)), 0.4f,
+                 0.25f);
+            bass(at(swung(3.5)), noteHz(c.root + 12), static_cast<float>(mix.secondsFor(0.45)),
+                 0.3f, 0.25f);
+        });
+        parts.push_back(p);
         return parts.back();
     };
 
     // Percussion: soft kick, rim on two and four, shaker eighths.
-    Samples percussion = mix.partBuffer(4);
-    {
-        auto at = [&](double beat) { return from(percussion, mix.frameAt(beat)); };
+    const int percussion = score.addPart(barFrames, [mix](std::span<float> buffer) {
+        auto at = [&](double beat) { return from(buffer, mix.frameAt(beat)); };
         kick(at(0), 0.55f);
         kick(at(swung(2.5)), 0.35f);
         rim(at(1), 0.3f);
         rim(at(3), 0.3f);
         for (int e = 0; e < 8; ++e)
             shaker(at(swung(e * 0.5)), e % 2 ? 0.22f : 0.12f, 2000 + static_cast<std::uint64_t>(e));
-    }
+    });
 
     for (int bar = 0; bar < kMenuBars; ++bar) {
         const BarParts& p = partsFor(kChords[bar]);
-        const double b0 = bar * 4.0;
-        mix.addPart(keys, b0, p.keys);
-        mix.addPart(padBus, b0, p.pad);
-        mix.addPart(bassBus, b0, p.bass);
-        mix.addPart(drums, b0, percussion);
+        const size_t b0 = mix.frameAt(bar * 4.0);
+        score.place(keys, p.keys, b0);
+        score.place(padBus, p.pad, b0);
+        score.place(bassBus, p.bass, b0);
+        score.place(drums, percussion, b0);
     }
 
     for (const Note& n : kTune) {
         auto seconds = static_cast<float>(mix.secondsFor(n.beats) + 0.35);
-        marimba(mix.at(tune, swung(n.beat)), noteHz(n.midi), seconds, 0.34f);
-        if (n.beat >= 32.0) bell(mix.at(tune, swung(n.beat)), noteHz(n.midi + 12), 0.9f, 0.07f);
+        const size_t start = mix.frameAt(swung(n.beat));
+        const float hz = noteHz(n.midi);
+        score.placeNote(tune, start, framesFor(seconds + 1.0),
+                        [hz, seconds](std::span<float> dst) { marimba(dst, hz, seconds, 0.34f); });
+        if (n.beat >= 32.0) {
+            const float bellHz = noteHz(n.midi + 12);
+            score.placeNote(tune, start, framesFor(2.0),
+                            [bellHz](std::span<float> dst) { bell(dst, bellHz, 0.9f, 0.07f); });
+        }
     }
 
-    mix.duckOnBeats(padBus, 0.2f, 0.25f);
-    return mix.mixdown(0.75f, 1.0f, 0.5f);
+    score.duckOnBeats(padBus, 0.2f, 0.25f);
+    score.roomSize = 0.75f;
+    score.roomWet = 1.0f;
+    score.peakLevel = 0.5f;
+    return score;
+}
+
+std::vector<std::int16_t> menuTrack() {
+    return renderWhole(menuScore());
 }
 
 }  // namespace hoop::synth

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/sound/synth/music_score.hpp"
+
 namespace hoop::synth {
 
 inline constexpr double kMenuBpm = 90;
@@ -19,7 +21,10 @@ inline constexpr int kGameBars = 16;
 
 size_t menuTrackFrames();
 size_t gameTrackFrames();
-// Interleaved left, right.
+// What each loop is made of (cheap: nothing is rendered until asked).
+Score menuScore();
+Score gameScore();
+// Each whole loop, interleaved left, right: renderWhole of its score.
 std::vector<std::int16_t> menuTrack();
 std::vector<std::int16_t> gameTrack();
 

@@ -11,6 +11,12 @@ LoopMix::LoopMix(double bpm, int bars, int beatsPerBar, double tailSeconds)
       totalFrames_(loopFrames_ + framesFor(tailSeconds)),
       tailFrames_(framesFor(tailSeconds)) {}
 
+LoopMix::LoopMix(double bpm, size_t loopFrames, size_t totalFrames)
+    : bpm_(bpm),
+      loopFrames_(loopFrames),
+      totalFrames_(std::max(loopFrames, totalFrames)),
+      tailFrames_(totalFrames_ - loopFrames) {}
+
 size_t LoopMix::frameAt(double beat) const {
     return static_cast<size_t>(std::llround(std::max(0.0, beat) * 60.0 / bpm_ * kSampleRate));
 }
@@ -25,7 +31,11 @@ std::span<float> LoopMix::at(int id, double beat) {
 }
 
 void LoopMix::addPart(int id, double beat, std::span<const float> part) {
-    std::span<float> dst = at(id, beat);
+    addPartAt(id, frameAt(beat), part);
+}
+
+void LoopMix::addPartAt(int id, size_t frame, std::span<const float> part) {
+    std::span<float> dst = from(bus(id), frame);
     const size_t n = std::min(dst.size(), part.size());
     for (size_t i = 0; i < n; ++i)
         dst[i] += part[i];

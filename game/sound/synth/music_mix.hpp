@@ -28,9 +28,12 @@ public:
     };
 
     LoopMix(double bpm, int bars, int beatsPerBar = 4, double tailSeconds = 3.5);
+    // A loop of `loopFrames` whose buses run to `totalFrames` (loop and tails).
+    LoopMix(double bpm, size_t loopFrames, size_t totalFrames);
 
     double bpm() const { return bpm_; }
     size_t loopFrames() const { return loopFrames_; }
+    size_t tailFrames() const { return tailFrames_; }
     size_t frameAt(double beat) const;
     double secondsFor(double beats) const { return beats * 60.0 / bpm_; }
 
@@ -43,6 +46,7 @@ public:
     // A part rendered once (a bar's pattern over a chord, say) added where it plays:
     // repeated bars cost one rendering. Its first sample lands on `beat`.
     void addPart(int id, double beat, std::span<const float> part);
+    void addPartAt(int id, size_t frame, std::span<const float> part);
     // A silent buffer for a part of `beats` beats plus room for its tails.
     Samples partBuffer(double beats) const;
 
