@@ -21,6 +21,9 @@ DOC = os.path.join(ROOT, "docs", "performance.md")
 SHOTS = os.path.join(ROOT, "docs", "performance")
 QUICK = os.environ.get("HR_BENCH_QUICK") == "1"
 ROUNDS = 5 if QUICK else 15
+# No benchmark may hold the whole run up: one that takes longer is stopped and named.
+BENCH_LIMIT = 600
+timed_out = []
 
 
 def load():
@@ -50,6 +53,7 @@ def span(values, scale=1.0, fmt="{:.0f}"):
 
 def run_benchmarks():
     results = {}
+    timed_out.clear()
     os.makedirs(OUT, exist_ok=True)
     os.makedirs(SHOTS, exist_ok=True)
     bench_dir = os.path.join(BUILD, "bench")
@@ -64,9 +68,13 @@ def run_benchmarks():
             out = os.path.join(OUT, name + ".json")
             env = dict(os.environ, SDL_VIDEODRIVER="offscreen", HR_BENCH_SCREENSHOT=SHOTS)
             print("scripts/bench: running", name, flush=True)
-            subprocess.run([exe, "--benchmark_format=json", "--benchmark_out=" + out,
-                            "--benchmark_out_format=json"], env=env, stdout=subprocess.DEVNULL,
-                           check=False)
+            try:
+                subprocess.run([exe, "--benchmark_format=json", "--benchmark_out=" + out,
+                                "--benchmark_out_format=json"], env=env,
+                               stdout=subprocess.DEVNULL, check=False, timeout=BENCH_LIMIT)
+            except subprocess.TimeoutExpired:
+                print("scripts/bench:", name, "took over", BENCH_LIMIT, "s; left out", flush=True)
+                timed_out.append(name)
             try:
                 with open(out) as f:
                     results[name] = json.load(f)["benchmarks"]
@@ -128,7 +136,10 @@ class Xvfb:
 
 
 def startup(driver):
-    """Alternating runs of the reference and the game up to their first presented frame."""
+    """Alternating runs of the reference and the game up to their first presented frame:
+    the game once with its data folder kept from the run before (the pictures it keeps on
+    disk are read back: every start but the first) and once with a fresh folder (a first
+    start after installing: everything painted)."""
     data = tempfile.mkdtemp(prefix="hr-bench-")
     env = dict(os.environ)
     server = None
@@ -141,22 +152,28 @@ def startup(driver):
         env.pop("WAYLAND_DISPLAY", None)
     else:
         env["SDL_VIDEODRIVER"] = "offscreen"
-    ref, game = [], []
-    game_cmd = [GAME, "--scene", "StartScene", "--frames", "1", "--no-vsync", "--ads", "off",
-                "--announce-first-frame", "--data-dir", data]
+    ref, warm, cold = [], [], []
+
+    def game_cmd(folder):
+        return [GAME, "--scene", "StartScene", "--frames", "1", "--no-vsync", "--ads", "off",
+                "--announce-first-frame", "--data-dir", folder]
+
     try:
-        first_frame(game_cmd, env)  # the first run of all fills the page cache for both
-        for _ in range(ROUNDS):
+        first_frame(game_cmd(data), env)  # fills the page cache, and the kept pictures
+        for i in range(ROUNDS):
+            fresh = os.path.join(data, f"fresh-{i}")
             r = first_frame([REFERENCE], env)
-            g = first_frame(game_cmd, env)
-            if r is not None and g is not None:
+            w = first_frame(game_cmd(data), env)
+            c = first_frame(game_cmd(fresh), env)
+            if r is not None and w is not None and c is not None:
                 ref.append(r)
-                game.append(g)
+                warm.append(w)
+                cold.append(c)
     finally:
         if server:
             server.close()
         shutil.rmtree(data, ignore_errors=True)
-    return (ref, game) if ref else None
+    return (ref, warm, cold) if ref else None
 
 
 def headless_frame():
@@ -475,15 +492,19 @@ def main():
               "--announce-first-frame`) beside `bench/startup/first_frame_reference` (a "
               "minimal SDL2 + GL program: the same 540 × 960 window and GL 3.3 context, one "
               f"clear, one present), alternated, {ROUNDS} rounds each. Teardown is not timed.",
-              "", "| display | reference | game | game ÷ reference | target |", "|---|---|---|---|---|"]
-    for label, pair in (("offscreen (EGL)", offscreen), ("Xvfb (X11)", xvfb)):
-        if not pair:
-            lines.append(f"| {label} | – | – | not measured (no Xvfb, or no first frame) | ≤ 2 |")
+              "", "| display | start | reference | game | game ÷ reference | target |",
+              "|---|---|---|---|---|---|"]
+    for label, runs in (("offscreen (EGL)", offscreen), ("Xvfb (X11)", xvfb)):
+        if not runs:
+            lines.append(f"| {label} | – | – | – | not measured (no Xvfb, or no first frame) "
+                         "| ≤ 2 |")
             continue
-        ref, game = pair
-        ratio = [g / statistics.median(ref) for g in game]
-        lines.append(f"| {label} | {span(ref, 1000)} ms | {span(game, 1000)} ms | "
-                     f"{span(ratio, 1, '{:.2f}')} | ≤ 2 |")
+        ref, warm, cold = runs
+        for kind, game in (("pictures kept from the last run", warm),
+                           ("first after installing", cold)):
+            ratio = [g / statistics.median(ref) for g in game]
+            lines.append(f"| {label} | {kind} | {span(ref, 1000)} ms | {span(game, 1000)} ms | "
+                         f"{span(ratio, 1, '{:.2f}')} | ≤ 2 |")
     lines += ["", f"Headless `--headless --frames 1` (no window, no sound): "
               f"{span(headless, 1000)} ms (target ≤ 40 ms).", ""]
     if xvfb:
@@ -545,7 +566,11 @@ def main():
                   f"game scene headless: {replays.get('rss_growth_kib', 0):.0f} KiB "
                   "(target ≤ 1 MiB).", ""]
 
-    lines += ["## Every benchmark", "", "| suite | benchmark | time | counters |", "|---|---|---|---|"]
+    lines += ["## Every benchmark", ""]
+    if timed_out:
+        lines += ["Stopped after " + str(BENCH_LIMIT) + " s and left out: " +
+                  ", ".join(timed_out) + ".", ""]
+    lines += ["| suite | benchmark | time | counters |", "|---|---|---|---|"]
     for suite in sorted(results):
         for b in results[suite]:
             extra = ", ".join(f"{k}={v:.3g}" for k, v in b.items()
