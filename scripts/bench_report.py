@@ -348,6 +348,116 @@ def counter(b, key, fmt="{:.1f}"):
     return fmt.format(b[key]) if key in b else "–"
 
 
+def render_section(runs, results):
+    """The llvmpipe table: one or more runs of bench_render (figures as ranges over them),
+    the window path's allocations, the pictures."""
+    lines = ["## Rendering on the software rasterizer", "",
+             "`bench_render`, 540 × 960 offscreen on Mesa llvmpipe (its threads share the "
+             "loaded machine). msaa:-1 is the renderer's own choice (no multisampling on a "
+             "software rasterizer, 4× on a graphics card), msaa:4 forces 4×; the reference "
+             "scene is drawn with the same setting. Shaded per pixel: fragments that passed "
+             "the depth test in one frame, per pixel of the picture (the overdraw a software "
+             "rasterizer pays for; it does not move with the load)."
+             + (f" Figures over {len(runs)} runs: median (lowest–highest)." if len(runs) > 1
+                else ""), "",
+             "| scene | msaa | median | p99 | draw calls | triangles | shaded per pixel | "
+             "÷ reference |", "|---|---|---|---|---|---|---|---|"]
+    by_name = {}
+    for run in runs:
+        for b in run:
+            by_name.setdefault(b["name"], []).append(b)
+    for name, bs in by_name.items():
+        m = re.match(r"BM_(\w+)/msaa:(-?\d+)", name)
+        if not m:
+            continue
+
+        def fig(key, fmt):
+            values = [b[key] for b in bs if key in b]
+            if not values:
+                return "–"
+            return span(values, 1, fmt) if len(values) > 1 else fmt.format(values[0])
+        b = bs[-1]
+        lines.append(f"| {m.group(1)} | {int(b.get('msaa', 0))} | {fig('median_ms', '{:.1f}')} ms | "
+                     f"{fig('p99_ms', '{:.1f}')} ms | {b.get('draw_calls', 0):.0f} | "
+                     f"{b.get('triangles', 0):.0f} | {fig('shaded/pixel', '{:.2f}')} | "
+                     f"{fig('x_reference', '{:.2f}')} |")
+    lines += window_path_lines(results)
+    shots = sorted(p for p in os.listdir(SHOTS) if p.endswith(".png")) if os.path.isdir(SHOTS) else []
+    if shots:
+        lines += ["", "The pictures of this run, side by side (half size):", ""]
+        lines.append(" ".join(f'<img src="performance/{p}" width="18%" alt="{p}">' for p in shots))
+    lines.append("")
+    return lines
+
+
+def run_one(name, rounds=1, shots=False):
+    """`rounds` runs of one benchmark executable of build/bench; the last writes pictures."""
+    exe = next((os.path.join(BUILD, "bench", d, name) for d in os.listdir(os.path.join(BUILD, "bench"))
+                if os.path.isfile(os.path.join(BUILD, "bench", d, name))), None)
+    runs = []
+    if not exe:
+        return runs
+    os.makedirs(OUT, exist_ok=True)
+    for i in range(rounds):
+        out = os.path.join(OUT, f"{name}.{i}.json")
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
+        if shots and i == rounds - 1:
+            os.makedirs(SHOTS, exist_ok=True)
+            env["HR_BENCH_SCREENSHOT"] = SHOTS
+        subprocess.run([exe, "--benchmark_out=" + out, "--benchmark_out_format=json"], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        try:
+            with open(out) as f:
+                runs.append(json.load(f)["benchmarks"])
+        except (OSError, ValueError, KeyError):
+            pass
+    return runs
+
+
+def replace_section(text, heading, new_lines, before):
+    """`text` with the section under `heading` replaced by `new_lines` (or inserted before
+    the heading `before` when it has none)."""
+    parts = re.split(r"(?m)^(?=## )", text)
+    body = "\n".join(new_lines).rstrip("\n") + "\n\n"
+    for i, part in enumerate(parts):
+        if part.startswith(heading + "\n"):
+            parts[i] = body
+            return "".join(parts)
+    for i, part in enumerate(parts):
+        if part.startswith(before + "\n"):
+            parts.insert(i, body)
+            return "".join(parts)
+    return text.rstrip("\n") + "\n\n" + body
+
+
+def render_only():
+    """`scripts/bench_report.py render`: only the rendering figures and the first seconds of
+    a game, written into the sections of the existing docs/performance.md."""
+    load_before = load()
+    started = datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC")
+    runs = run_one("bench_render", rounds=3, shots=True)
+    if shutil.which("mogrify"):
+        pngs = [os.path.join(SHOTS, p) for p in os.listdir(SHOTS) if p.endswith(".png")]
+        if pngs:
+            subprocess.run(["mogrify", "-resize", "50%"] + pngs, check=False)
+    window = run_one("bench_window_path")
+    first = [("a sound device (OpenAL's null output)", first_seconds_frames(True)),
+             ("none (the game runs silent)", first_seconds_frames(False))]
+    note = (f"These two sections: run {started} on {os.cpu_count()} cores, load average "
+            f"{load_before} before, {load()} after (`scripts/bench_report.py render`).")
+    render = render_section(runs, {"bench_window_path": window[0] if window else []})
+    render.insert(2, note)
+    render.insert(3, "")
+    with open(DOC) as f:
+        text = f.read()
+    text = replace_section(text, "## Rendering on the software rasterizer", render, "## Memory")
+    text = replace_section(text, "## The first seconds of a game", first_seconds_section(first),
+                           "## Memory")
+    with open(DOC, "w") as f:
+        f.write(text)
+    print("scripts/bench_report.py: wrote the rendering sections of", os.path.relpath(DOC, ROOT))
+
+
 def main():
     cores = os.cpu_count()
     load_before = load()
@@ -430,26 +540,7 @@ def main():
                   "frames."]
     lines.append("")
 
-    lines += ["## Rendering on the software rasterizer", "",
-              "`bench_render`, 540 × 960 offscreen on Mesa llvmpipe (its threads share the "
-              "loaded machine). msaa:-1 is the renderer's own choice (no multisampling on a "
-              "software rasterizer, 4× on a graphics card), msaa:4 forces 4×; the reference "
-              "scene is drawn with the same setting.", "",
-              "| scene | msaa | median | p99 | draw calls | triangles | ÷ reference |",
-              "|---|---|---|---|---|---|---|"]
-    for b in results.get("bench_render", []):
-        m = re.match(r"BM_(\w+)/msaa:(-?\d+)", b["name"])
-        if not m:
-            continue
-        lines.append(f"| {m.group(1)} | {int(b.get('msaa', 0))} | {b.get('median_ms', 0):.1f} ms | "
-                     f"{b.get('p99_ms', 0):.1f} ms | {b.get('draw_calls', 0):.0f} | "
-                     f"{b.get('triangles', 0):.0f} | {counter(b, 'x_reference', '{:.2f}')} |")
-    lines += window_path_lines(results)
-    shots = sorted(p for p in os.listdir(SHOTS) if p.endswith(".png")) if os.path.isdir(SHOTS) else []
-    if shots:
-        lines += ["", "The pictures of this run, side by side (half size):", ""]
-        lines.append(" ".join(f'<img src="performance/{p}" width="18%" alt="{p}">' for p in shots))
-    lines.append("")
+    lines += render_section([results.get("bench_render", [])], results)
 
     lines += first_seconds_section(first_seconds)
 
@@ -496,4 +587,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(render_only() if sys.argv[1:] == ["render"] else main())
