@@ -21,6 +21,9 @@ DOC = os.path.join(ROOT, "docs", "performance.md")
 SHOTS = os.path.join(ROOT, "docs", "performance")
 QUICK = os.environ.get("HR_BENCH_QUICK") == "1"
 ROUNDS = 5 if QUICK else 15
+# No benchmark may hold the whole run up: one that takes longer is stopped and named.
+BENCH_LIMIT = 600
+timed_out = []
 
 
 def load():
@@ -50,6 +53,7 @@ def span(values, scale=1.0, fmt="{:.0f}"):
 
 def run_benchmarks():
     results = {}
+    timed_out.clear()
     os.makedirs(OUT, exist_ok=True)
     os.makedirs(SHOTS, exist_ok=True)
     bench_dir = os.path.join(BUILD, "bench")
@@ -64,9 +68,13 @@ def run_benchmarks():
             out = os.path.join(OUT, name + ".json")
             env = dict(os.environ, SDL_VIDEODRIVER="offscreen", HR_BENCH_SCREENSHOT=SHOTS)
             print("scripts/bench: running", name, flush=True)
-            subprocess.run([exe, "--benchmark_format=json", "--benchmark_out=" + out,
-                            "--benchmark_out_format=json"], env=env, stdout=subprocess.DEVNULL,
-                           check=False)
+            try:
+                subprocess.run([exe, "--benchmark_format=json", "--benchmark_out=" + out,
+                                "--benchmark_out_format=json"], env=env,
+                               stdout=subprocess.DEVNULL, check=False, timeout=BENCH_LIMIT)
+            except subprocess.TimeoutExpired:
+                print("scripts/bench:", name, "took over", BENCH_LIMIT, "s; left out", flush=True)
+                timed_out.append(name)
             try:
                 with open(out) as f:
                     results[name] = json.load(f)["benchmarks"]
@@ -128,7 +136,10 @@ class Xvfb:
 
 
 def startup(driver):
-    """Alternating runs of the reference and the game up to their first presented frame."""
+    """Alternating runs of the reference and the game up to their first presented frame:
+    the game once with its data folder kept from the run before (the pictures it keeps on
+    disk are read back: every start but the first) and once with a fresh folder (a first
+    start after installing: everything painted)."""
     data = tempfile.mkdtemp(prefix="hr-bench-")
     env = dict(os.environ)
     server = None
@@ -141,22 +152,28 @@ def startup(driver):
         env.pop("WAYLAND_DISPLAY", None)
     else:
         env["SDL_VIDEODRIVER"] = "offscreen"
-    ref, game = [], []
-    game_cmd = [GAME, "--scene", "StartScene", "--frames", "1", "--no-vsync", "--ads", "off",
-                "--announce-first-frame", "--data-dir", data]
+    ref, warm, cold = [], [], []
+
+    def game_cmd(folder):
+        return [GAME, "--scene", "StartScene", "--frames", "1", "--no-vsync", "--ads", "off",
+                "--announce-first-frame", "--data-dir", folder]
+
     try:
-        first_frame(game_cmd, env)  # the first run of all fills the page cache for both
-        for _ in range(ROUNDS):
+        first_frame(game_cmd(data), env)  # fills the page cache, and the kept pictures
+        for i in range(ROUNDS):
+            fresh = os.path.join(data, f"fresh-{i}")
             r = first_frame([REFERENCE], env)
-            g = first_frame(game_cmd, env)
-            if r is not None and g is not None:
+            w = first_frame(game_cmd(data), env)
+            c = first_frame(game_cmd(fresh), env)
+            if r is not None and w is not None and c is not None:
                 ref.append(r)
-                game.append(g)
+                warm.append(w)
+                cold.append(c)
     finally:
         if server:
             server.close()
         shutil.rmtree(data, ignore_errors=True)
-    return (ref, game) if ref else None
+    return (ref, warm, cold) if ref else None
 
 
 def headless_frame():
@@ -331,6 +348,116 @@ def counter(b, key, fmt="{:.1f}"):
     return fmt.format(b[key]) if key in b else "–"
 
 
+def render_section(runs, results):
+    """The llvmpipe table: one or more runs of bench_render (figures as ranges over them),
+    the window path's allocations, the pictures."""
+    lines = ["## Rendering on the software rasterizer", "",
+             "`bench_render`, 540 × 960 offscreen on Mesa llvmpipe (its threads share the "
+             "loaded machine). msaa:-1 is the renderer's own choice (no multisampling on a "
+             "software rasterizer, 4× on a graphics card), msaa:4 forces 4×; the reference "
+             "scene is drawn with the same setting. Shaded per pixel: fragments that passed "
+             "the depth test in one frame, per pixel of the picture (the overdraw a software "
+             "rasterizer pays for; it does not move with the load)."
+             + (f" Figures over {len(runs)} runs: median (lowest–highest)." if len(runs) > 1
+                else ""), "",
+             "| scene | msaa | median | p99 | draw calls | triangles | shaded per pixel | "
+             "÷ reference |", "|---|---|---|---|---|---|---|---|"]
+    by_name = {}
+    for run in runs:
+        for b in run:
+            by_name.setdefault(b["name"], []).append(b)
+    for name, bs in by_name.items():
+        m = re.match(r"BM_(\w+)/msaa:(-?\d+)", name)
+        if not m:
+            continue
+
+        def fig(key, fmt):
+            values = [b[key] for b in bs if key in b]
+            if not values:
+                return "–"
+            return span(values, 1, fmt) if len(values) > 1 else fmt.format(values[0])
+        b = bs[-1]
+        lines.append(f"| {m.group(1)} | {int(b.get('msaa', 0))} | {fig('median_ms', '{:.1f}')} ms | "
+                     f"{fig('p99_ms', '{:.1f}')} ms | {b.get('draw_calls', 0):.0f} | "
+                     f"{b.get('triangles', 0):.0f} | {fig('shaded/pixel', '{:.2f}')} | "
+                     f"{fig('x_reference', '{:.2f}')} |")
+    lines += window_path_lines(results)
+    shots = sorted(p for p in os.listdir(SHOTS) if p.endswith(".png")) if os.path.isdir(SHOTS) else []
+    if shots:
+        lines += ["", "The pictures of this run, side by side (half size):", ""]
+        lines.append(" ".join(f'<img src="performance/{p}" width="18%" alt="{p}">' for p in shots))
+    lines.append("")
+    return lines
+
+
+def run_one(name, rounds=1, shots=False):
+    """`rounds` runs of one benchmark executable of build/bench; the last writes pictures."""
+    exe = next((os.path.join(BUILD, "bench", d, name) for d in os.listdir(os.path.join(BUILD, "bench"))
+                if os.path.isfile(os.path.join(BUILD, "bench", d, name))), None)
+    runs = []
+    if not exe:
+        return runs
+    os.makedirs(OUT, exist_ok=True)
+    for i in range(rounds):
+        out = os.path.join(OUT, f"{name}.{i}.json")
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
+        if shots and i == rounds - 1:
+            os.makedirs(SHOTS, exist_ok=True)
+            env["HR_BENCH_SCREENSHOT"] = SHOTS
+        subprocess.run([exe, "--benchmark_out=" + out, "--benchmark_out_format=json"], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        try:
+            with open(out) as f:
+                runs.append(json.load(f)["benchmarks"])
+        except (OSError, ValueError, KeyError):
+            pass
+    return runs
+
+
+def replace_section(text, heading, new_lines, before):
+    """`text` with the section under `heading` replaced by `new_lines` (or inserted before
+    the heading `before` when it has none)."""
+    parts = re.split(r"(?m)^(?=## )", text)
+    body = "\n".join(new_lines).rstrip("\n") + "\n\n"
+    for i, part in enumerate(parts):
+        if part.startswith(heading + "\n"):
+            parts[i] = body
+            return "".join(parts)
+    for i, part in enumerate(parts):
+        if part.startswith(before + "\n"):
+            parts.insert(i, body)
+            return "".join(parts)
+    return text.rstrip("\n") + "\n\n" + body
+
+
+def render_only():
+    """`scripts/bench_report.py render`: only the rendering figures and the first seconds of
+    a game, written into the sections of the existing docs/performance.md."""
+    load_before = load()
+    started = datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC")
+    runs = run_one("bench_render", rounds=3, shots=True)
+    if shutil.which("mogrify"):
+        pngs = [os.path.join(SHOTS, p) for p in os.listdir(SHOTS) if p.endswith(".png")]
+        if pngs:
+            subprocess.run(["mogrify", "-resize", "50%"] + pngs, check=False)
+    window = run_one("bench_window_path")
+    first = [("a sound device (OpenAL's null output)", first_seconds_frames(True)),
+             ("none (the game runs silent)", first_seconds_frames(False))]
+    note = (f"These two sections: run {started} on {os.cpu_count()} cores, load average "
+            f"{load_before} before, {load()} after (`scripts/bench_report.py render`).")
+    render = render_section(runs, {"bench_window_path": window[0] if window else []})
+    render.insert(2, note)
+    render.insert(3, "")
+    with open(DOC) as f:
+        text = f.read()
+    text = replace_section(text, "## Rendering on the software rasterizer", render, "## Memory")
+    text = replace_section(text, "## The first seconds of a game", first_seconds_section(first),
+                           "## Memory")
+    with open(DOC, "w") as f:
+        f.write(text)
+    print("scripts/bench_report.py: wrote the rendering sections of", os.path.relpath(DOC, ROOT))
+
+
 def main():
     cores = os.cpu_count()
     load_before = load()
@@ -365,15 +492,19 @@ def main():
               "--announce-first-frame`) beside `bench/startup/first_frame_reference` (a "
               "minimal SDL2 + GL program: the same 540 × 960 window and GL 3.3 context, one "
               f"clear, one present), alternated, {ROUNDS} rounds each. Teardown is not timed.",
-              "", "| display | reference | game | game ÷ reference | target |", "|---|---|---|---|---|"]
-    for label, pair in (("offscreen (EGL)", offscreen), ("Xvfb (X11)", xvfb)):
-        if not pair:
-            lines.append(f"| {label} | – | – | not measured (no Xvfb, or no first frame) | ≤ 2 |")
+              "", "| display | start | reference | game | game ÷ reference | target |",
+              "|---|---|---|---|---|---|"]
+    for label, runs in (("offscreen (EGL)", offscreen), ("Xvfb (X11)", xvfb)):
+        if not runs:
+            lines.append(f"| {label} | – | – | – | not measured (no Xvfb, or no first frame) "
+                         "| ≤ 2 |")
             continue
-        ref, game = pair
-        ratio = [g / statistics.median(ref) for g in game]
-        lines.append(f"| {label} | {span(ref, 1000)} ms | {span(game, 1000)} ms | "
-                     f"{span(ratio, 1, '{:.2f}')} | ≤ 2 |")
+        ref, warm, cold = runs
+        for kind, game in (("pictures kept from the last run", warm),
+                           ("first after installing", cold)):
+            ratio = [g / statistics.median(ref) for g in game]
+            lines.append(f"| {label} | {kind} | {span(ref, 1000)} ms | {span(game, 1000)} ms | "
+                         f"{span(ratio, 1, '{:.2f}')} | ≤ 2 |")
     lines += ["", f"Headless `--headless --frames 1` (no window, no sound): "
               f"{span(headless, 1000)} ms (target ≤ 40 ms).", ""]
     if xvfb:
@@ -409,26 +540,7 @@ def main():
                   "frames."]
     lines.append("")
 
-    lines += ["## Rendering on the software rasterizer", "",
-              "`bench_render`, 540 × 960 offscreen on Mesa llvmpipe (its threads share the "
-              "loaded machine). msaa:-1 is the renderer's own choice (no multisampling on a "
-              "software rasterizer, 4× on a graphics card), msaa:4 forces 4×; the reference "
-              "scene is drawn with the same setting.", "",
-              "| scene | msaa | median | p99 | draw calls | triangles | ÷ reference |",
-              "|---|---|---|---|---|---|---|"]
-    for b in results.get("bench_render", []):
-        m = re.match(r"BM_(\w+)/msaa:(-?\d+)", b["name"])
-        if not m:
-            continue
-        lines.append(f"| {m.group(1)} | {int(b.get('msaa', 0))} | {b.get('median_ms', 0):.1f} ms | "
-                     f"{b.get('p99_ms', 0):.1f} ms | {b.get('draw_calls', 0):.0f} | "
-                     f"{b.get('triangles', 0):.0f} | {counter(b, 'x_reference', '{:.2f}')} |")
-    lines += window_path_lines(results)
-    shots = sorted(p for p in os.listdir(SHOTS) if p.endswith(".png")) if os.path.isdir(SHOTS) else []
-    if shots:
-        lines += ["", "The pictures of this run, side by side (half size):", ""]
-        lines.append(" ".join(f'<img src="performance/{p}" width="18%" alt="{p}">' for p in shots))
-    lines.append("")
+    lines += render_section([results.get("bench_render", [])], results)
 
     lines += first_seconds_section(first_seconds)
 
@@ -454,7 +566,11 @@ def main():
                   f"game scene headless: {replays.get('rss_growth_kib', 0):.0f} KiB "
                   "(target ≤ 1 MiB).", ""]
 
-    lines += ["## Every benchmark", "", "| suite | benchmark | time | counters |", "|---|---|---|---|"]
+    lines += ["## Every benchmark", ""]
+    if timed_out:
+        lines += ["Stopped after " + str(BENCH_LIMIT) + " s and left out: " +
+                  ", ".join(timed_out) + ".", ""]
+    lines += ["| suite | benchmark | time | counters |", "|---|---|---|---|"]
     for suite in sorted(results):
         for b in results[suite]:
             extra = ", ".join(f"{k}={v:.3g}" for k, v in b.items()
@@ -471,4 +587,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(render_only() if sys.argv[1:] == ["render"] else main())

@@ -168,12 +168,16 @@ std::shared_ptr<eng::Texture> paint() {
     t->name = "menu art";
     t->filter = eng::FilterMode::Trilinear;
     const LetteringStyle title{kUiYellow, kUiOrange, kUiOutline, 0.62f, 0.16f};
-    paintLettering(*t, kHoop, "HOOP", title);
-    paintLettering(*t, kRush, "RUSH", title);
-    paintBackdrop(*t, kBackdrop);
-    const std::array<UnitShape, 7> icons{gear, googleG, facebookF, share, heart, spin, more};
-    for (size_t i = 0; i < icons.size(); ++i)
-        paintGlyph(*t, iconCell(static_cast<int>(i)), icons[i]);
+    // The two words and the rest are separate cells: painted at once.
+    paintPartsAtOnce({[&] { paintLettering(*t, kHoop, "HOOP", title); },
+                      [&] { paintLettering(*t, kRush, "RUSH", title); },
+                      [&] {
+                          paintBackdrop(*t, kBackdrop);
+                          const std::array<UnitShape, 7> icons{gear,  googleG, facebookF, share,
+                                                               heart, spin,    more};
+                          for (size_t i = 0; i < icons.size(); ++i)
+                              paintGlyph(*t, iconCell(static_cast<int>(i)), icons[i]);
+                      }});
     return t;
 }
 

@@ -116,6 +116,17 @@ bool pictureReady(const eng::Texture* texture) {
     return false;
 }
 
+void paintPartsAtOnce(const std::vector<std::function<void()>>& parts) {
+    if (parts.empty()) return;
+    std::vector<std::future<void>> others;
+    others.reserve(parts.size() - 1);
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+        others.push_back(std::async(std::launch::async, parts[i]));
+    parts.back()();
+    for (auto& f : others)
+        f.get();
+}
+
 bool paintAhead(const eng::Texture* texture) {
     if (!texture) return false;
     auto& all = entries();

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/texture.hpp"
 
@@ -46,6 +47,13 @@ bool pictureReady(const eng::Texture* texture);
 // stamped with this build, so other code paints afresh) and kept there once painted;
 // an empty folder (the default) keeps nothing. Call before any painting starts.
 void keepPicturesIn(const std::filesystem::path& folder);
+
+// Runs the parts of one picture at the same time, each but the last on a thread of its
+// own (the caller paints the last), and returns once all are done: a picture that is a
+// few large pieces (lettering, a backdrop) is ready in the time of its largest. The parts
+// must write disjoint pixels of textures that are not lazy, and read nothing another
+// part writes.
+void paintPartsAtOnce(const std::vector<std::function<void()>>& parts);
 
 // Starts painting a lazy cached texture on a worker; false (nothing done) when it is no
 // lazy cached texture or is painted or being painted already.

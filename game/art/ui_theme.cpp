@@ -199,19 +199,27 @@ std::shared_ptr<eng::Texture> paintAtlas(const Layout& l) {
     t->name = "interface atlas";
     t->filter = eng::FilterMode::Trilinear;
     auto cell = [&](int i) { return l.cells[static_cast<size_t>(i)]; };
-    paintLettering(*t, cell(kReady), "READY", {kUiYellow, kUiOrange, kUiOutline});
-    paintLettering(*t, cell(kGo), "GO!",
-                   {eng::lerp(kUiGreen, Color::white(), 0.25f), kUiGreenDeep, kUiOutline});
-    paintPanel(*t, cell(kPanel));
-    paintButton(*t, cell(kButton), kUiOrange, kUiOrangeDeep);
-    paintButton(*t, cell(kButtonSecondary), kUiTeal, kUiTealDeep);
-    paintHudFrame(*t, cell(kHudFrame));
-    paintBarBackground(*t, cell(kBarBackground));
-    paintBarFill(*t, cell(kBarFill));
-    paintKnob(*t, cell(kKnob));
-    paintPill(*t, cell(kPill));
-    for (int i = 0; i < kIconCount; ++i)
-        paintIcon(*t, cell(kFirstIcon + i), static_cast<Icon>(i));
+    // Every cell is its own: the two words and the rest are painted at once.
+    paintPartsAtOnce(
+        {[&] {
+             paintLettering(*t, cell(kReady), "READY", {kUiYellow, kUiOrange, kUiOutline});
+         },
+         [&] {
+             paintLettering(*t, cell(kGo), "GO!",
+                            {eng::lerp(kUiGreen, Color::white(), 0.25f), kUiGreenDeep, kUiOutline});
+         },
+         [&] {
+             paintPanel(*t, cell(kPanel));
+             paintButton(*t, cell(kButton), kUiOrange, kUiOrangeDeep);
+             paintButton(*t, cell(kButtonSecondary), kUiTeal, kUiTealDeep);
+             paintHudFrame(*t, cell(kHudFrame));
+             paintBarBackground(*t, cell(kBarBackground));
+             paintBarFill(*t, cell(kBarFill));
+             paintKnob(*t, cell(kKnob));
+             paintPill(*t, cell(kPill));
+             for (int i = 0; i < kIconCount; ++i)
+                 paintIcon(*t, cell(kFirstIcon + i), static_cast<Icon>(i));
+         }});
     return t;
 }
 

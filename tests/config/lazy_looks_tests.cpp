@@ -1,8 +1,12 @@
 // Pictures are made only when used: the lazy cache paints on first use or ahead on a
 // worker (same pixels either way), and a headless game paints no look it never shows.
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +156,35 @@ TEST(LazyMenuArt, TheStartMenusPicturesGoToWorkersBeforeAnythingElse) {
     for (const eng::Rgba8& p : menu->pixels())
         opaque += p.a > 200;
     EXPECT_GT(opaque, 10000);
+}
+
+// The parts of one picture run at the same time (each waits here until all have begun:
+// run one after another, the first would wait in vain), each once, and all are done
+// when the call returns.
+TEST(PaintPartsAtOnce, RunsEveryPartOnceAllAtTheSameTime) {
+    constexpr int kParts = 3;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int begun = 0;
+    std::array<int, kParts> runs{};
+    std::array<bool, kParts> sawAll{};
+    std::vector<std::function<void()>> parts;
+    for (int i = 0; i < kParts; ++i)
+        parts.push_back([&, i] {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++begun;
+            ++runs[static_cast<size_t>(i)];
+            arrived.notify_all();
+            // Generous: only a broken helper ever waits this out.
+            sawAll[static_cast<size_t>(i)] =
+                arrived.wait_for(lock, std::chrono::seconds(30), [&] { return begun == kParts; });
+        });
+    hoop::art::paintPartsAtOnce(parts);
+    for (int i = 0; i < kParts; ++i) {
+        EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << "part " << i;
+        EXPECT_TRUE(sawAll[static_cast<size_t>(i)]) << "part " << i << " ran alone";
+    }
+    hoop::art::paintPartsAtOnce({});  // nothing to do is fine
 }
 
 }  // namespace
