@@ -395,3 +395,43 @@ TEST_F(Contacts, ARingLetsABallThroughItsMiddleAndDeflectsOneThatHitsItsTube) {
 }
 
 }  // namespace
+
+// A ball on a box, the pair's way round set by which collider is made first: it comes to
+// rest on the top face at its radius, however the box is turned about the vertical, and
+// one whose centre starts just inside the box leaves through the nearest face (the top)
+// rather than sinking through.
+struct Resting {
+    const char* name;
+    bool ballFirst;
+    float yawDeg;
+    float startHeight;  // of the ball's centre above the box's top face
+};
+
+class BallOnBox : public hr::test::PhysicsTest, public ::testing::WithParamInterface<Resting> {};
+
+TEST_P(BallOnBox, RestsOnTheTopFace) {
+    const Resting& c = GetParam();
+    constexpr float kRadius = 0.12f, kTop = 0.1f;  // a 0.2 thick slab centred at y 0
+    auto makeBox = [&] {
+        eng::Object& slab = box("slab", {0, 0, 0}, {2, 2 * kTop, 2});
+        slab.transform().setRotation(eng::Quat::euler(0, c.yawDeg, 0));
+    };
+    if (!c.ballFirst) makeBox();
+    eng::Object& b = ball("ball", {0.3f, kTop + c.startHeight, -0.2f}, kRadius);
+    if (c.ballFirst) makeBox();
+    steps(150);
+    EXPECT_NEAR(b.transform().position().y, kTop + kRadius, 0.01f);
+    EXPECT_LT(body(b).velocity().length(), 0.05f);
+    EXPECT_NEAR(b.transform().position().x, 0.3f, 0.05f) << "the ball slid or was thrown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Contacts, BallOnBox,
+                         ::testing::Values(Resting{"DroppedBallFirst", true, 0, 0.5f},
+                                           Resting{"DroppedBoxFirst", false, 0, 0.5f},
+                                           Resting{"DroppedOnATurnedBoxBallFirst", true, 35, 0.5f},
+                                           Resting{"DroppedOnATurnedBoxBoxFirst", false, 35, 0.5f},
+                                           Resting{"StartingHalfSunkBallFirst", true, 0, 0.06f},
+                                           Resting{"StartingHalfSunkBoxFirst", false, 0, 0.06f},
+                                           Resting{"CentreJustInsideBallFirst", true, 20, -0.03f},
+                                           Resting{"CentreJustInsideBoxFirst", false, 20, -0.03f}),
+                         hr::test::CaseName());

@@ -79,6 +79,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0,
 Dispatcher::Dispatcher(btCollisionConfiguration* config, const std::uint64_t& currentStep)
     : btCollisionDispatcher(config), currentStep_(currentStep) {
     boxSphere_.m_swapped = true;
+    solidBoxSphere_.m_swapped = true;
     scratch_.reserve(4);
     setNearCallback(&Dispatcher::nearCallback);
 }
@@ -103,12 +104,16 @@ btCollisionAlgorithm* Dispatcher::findAlgorithm(const btCollisionObjectWrapper* 
                                                 ebtDispatcherQueryType queryType) {
     const bool trigger = !body0->getCollisionObject()->hasContactResponse() ||
                          !body1->getCollisionObject()->hasContactResponse();
-    if (trigger && queryType == BT_CONTACT_POINT_ALGORITHMS) {
+    if (queryType == BT_CONTACT_POINT_ALGORITHMS) {
         int t0 = body0->getCollisionShape()->getShapeType();
         int t1 = body1->getCollisionShape()->getShapeType();
         btCollisionAlgorithmCreateFunc* f = nullptr;
-        if (t0 == SPHERE_SHAPE_PROXYTYPE && t1 == BOX_SHAPE_PROXYTYPE) f = &sphereBox_;
-        if (t0 == BOX_SHAPE_PROXYTYPE && t1 == SPHERE_SHAPE_PROXYTYPE) f = &boxSphere_;
+        if (t0 == SPHERE_SHAPE_PROXYTYPE && t1 == BOX_SHAPE_PROXYTYPE)
+            f = trigger ? static_cast<btCollisionAlgorithmCreateFunc*>(&sphereBox_)
+                        : &solidSphereBox_;
+        if (t0 == BOX_SHAPE_PROXYTYPE && t1 == SPHERE_SHAPE_PROXYTYPE)
+            f = trigger ? static_cast<btCollisionAlgorithmCreateFunc*>(&boxSphere_)
+                        : &solidBoxSphere_;
         if (f) {
             btCollisionAlgorithmConstructionInfo ci;
             ci.m_dispatcher1 = this;

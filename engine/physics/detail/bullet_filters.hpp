@@ -14,6 +14,7 @@
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
 #include "engine/physics/detail/bindings.hpp"
+#include "engine/physics/detail/sphere_box.hpp"
 
 namespace eng::detail {
 
@@ -35,7 +36,8 @@ public:
 //
 // A ball inside a box trigger would cost Bullet's general convex test a penetration
 // depth search every step (it handles sphere-box pairs that way); for triggers only
-// overlap matters, so their sphere-box pairs use Bullet's direct sphere-box test.
+// overlap matters, so their sphere-box pairs use Bullet's direct sphere-box test; every
+// other sphere-box pair takes our own direct test (sphere_box.hpp).
 class Dispatcher final : public btCollisionDispatcher {
 public:
     Dispatcher(btCollisionConfiguration* config, const std::uint64_t& currentStep);
@@ -64,6 +66,8 @@ private:
     btManifoldArray scratch_;
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_;
     btSphereBoxCollisionAlgorithm::CreateFunc boxSphere_;
+    SphereBoxAlgorithm::CreateFunc solidSphereBox_;
+    SphereBoxAlgorithm::CreateFunc solidBoxSphere_;
 };
 
 // Bullet's world, telling the dispatcher when it runs its sweeps.
