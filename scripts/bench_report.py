@@ -558,8 +558,10 @@ def main():
                          f"{t[0]:.0f} s |")
     lines += ["", "About 56 MiB of either is llvmpipe's LLVM library code. The music is "
               "streamed a few chunks ahead, the pictures' pixels leave memory once the GPU "
-              "holds them (painted again if anything reads them), and every thread shares one "
-              "heap (`M_ARENA_MAX`).", ""]
+              "holds them (painted again if anything reads them), the store's pictures go when "
+              "it closes, and every thread shares one heap (`M_ARENA_MAX`). The offscreen "
+              "figure grows with the run's length: llvmpipe's memory for the frames drawn "
+              "grows there and is not given back (under Xvfb it stays flat).", ""]
     replays = find(results, "game_bench", r"BM_ReplayMemoryGrowth.*")
     if replays:
         lines += [f"Resident memory growth over {replays.get('replays', 0):.0f} replays of the "

@@ -74,11 +74,22 @@ bool Resources::contains(std::string_view path) const {
 }
 
 void Resources::materialise(Entry& e) {
-    if (e.make) {
-        auto make = std::move(e.make);
-        e.make = nullptr;
-        e.value = make();
+    if (e.make && !e.made) {
+        e.made = true;
+        e.value = e.make();
     }
+}
+
+void Resources::unload(std::string_view path) {
+    auto it = typed_.find(path);
+    if (it == typed_.end() || !it->second.make) return;
+    it->second.value.reset();
+    it->second.made = false;
+}
+
+bool Resources::made(std::string_view path) const {
+    auto it = typed_.find(path);
+    return it != typed_.end() && (!it->second.make || it->second.made);
 }
 
 Resource* Resources::lookup(std::string_view path) {

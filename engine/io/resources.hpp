@@ -46,6 +46,11 @@ public:
     void add(std::string path, std::shared_ptr<Resource> resource);
     void addLazy(std::string path, std::function<std::shared_ptr<Resource>()> make);
     bool contains(std::string_view path) const;
+    // Lets go of what a lazy entry made (holders keep theirs); the next lookup makes it
+    // again. Nothing for an entry that is not lazy or not made.
+    void unload(std::string_view path);
+    // Whether a lazy entry's resource exists now.
+    bool made(std::string_view path) const;
 
     template <class T>
     T* find(std::string_view path) {
@@ -78,6 +83,7 @@ private:
     struct Entry {
         std::shared_ptr<Resource> value;
         std::function<std::shared_ptr<Resource>()> make;
+        bool made = false;  // make ran (a lazy entry keeps it, to make it again)
     };
     Resource* lookup(std::string_view path);
     void materialise(Entry& e);

@@ -48,6 +48,16 @@ void StorePictures::request(eng::Image& target, std::string_view image) {
 void StorePictures::give(const Job& job) {
     auto sprite = engine().resources().findShared<eng::Sprite>(job.path);
     if (eng::Image* image = job.target.get()) image->overrideSprite = std::move(sprite);
+    given_.push_back(job.path);
+}
+
+void StorePictures::OnDestroy() {
+    // Twenty pictures, a few MiB on the GPU, that nothing outside the store shows.
+    eng::Resources& res = engine().resources();
+    for (const std::string& path : given_)
+        res.unload(path);
+    given_.clear();
+    art::forgetStorePictures();
 }
 
 void StorePictures::finishAll() {

@@ -3,9 +3,12 @@
 // a long first frame: a picture already painted in this process goes on at once, the
 // others are painted `perFrame` at a time in the order they were asked for (the first
 // page's first). A name with no picture shows ball 1's instead, with one warning.
+// When the store closes (this component goes with its scene) the pictures go too, from
+// memory and from the GPU; the next visit paints them again.
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
@@ -26,6 +29,7 @@ public:
     void finishAll();
 
     void Update() override;
+    void OnDestroy() override;
 
 private:
     struct Job {
@@ -35,6 +39,7 @@ private:
     void give(const Job& job);
 
     std::deque<Job> queue_;
+    std::vector<std::string> given_;
     bool warned_ = false;
 };
 

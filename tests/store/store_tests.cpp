@@ -81,6 +81,31 @@ TEST_F(StoreScene, PicturesArePaintedAfterTheStoreOpensAFewAFrame) {
     EXPECT_EQ(distinct.size(), 20u) << "every ball has a picture of its own";
 }
 
+TEST_F(StoreScene, LeavingTheStoreLetsItsPicturesGoAndTheNextVisitPaintsThemAgain) {
+    openStore();
+    auto* pictures = engine.findComponent<hoop::StorePictures>();
+    ASSERT_NE(pictures, nullptr);
+    ASSERT_TRUE(runUntil([&] { return !pictures->pending(); }, 30));
+    std::weak_ptr<eng::Texture> first = item(3).ballImage->overrideSprite->texture();
+    ASSERT_FALSE(first.expired());
+
+    input.tap(centreOf(*engine.find(hoop::names::kStoreBack)));
+    ASSERT_TRUE(runUntil([&] { return engine.activeSceneName() == "StartScene"; }, 10));
+    engine.runFrames(2);
+    EXPECT_EQ(pictureCount(), 0) << "pictures of a closed store stayed painted";
+    EXPECT_TRUE(first.expired()) << "something still holds a closed store's picture";
+    EXPECT_FALSE(
+        engine.resources().made(std::string(hoop::art::kBallPicturePrefix) + "ball_street"))
+        << "the resource store kept it";
+
+    openStore();
+    pictures = engine.findComponent<hoop::StorePictures>();
+    ASSERT_NE(pictures, nullptr);
+    ASSERT_TRUE(runUntil([&] { return !pictures->pending(); }, 30));
+    EXPECT_EQ(pictureCount(), 20);
+    ASSERT_NE(item(3).ballImage->overrideSprite, nullptr);
+}
+
 TEST_F(StoreScene, AMissingPictureShowsBallOnesWithOneWarning) {
     config().ballsConfig.at(2).image = "no_such_ball";
     config().ballsConfig.at(3).image = "nor_this";
