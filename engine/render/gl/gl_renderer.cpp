@@ -365,20 +365,28 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     m.uploads = {};
     ScreenSize screen = engine().screen();
     Camera* camera = Camera::main(engine());
-    // Even without a camera the frame goes through the 3D target and its resolve: drawn
-    // straight into the window's picture, SDL's offscreen (EGL) window grew by half a
-    // megabyte a frame.
-    int samples = std::min(options_.msaaSamples, m.maxSamples);
-    if (!m.target.ensure(screen, samples) && !m.target.ensure(screen, 0)) {
-        if (!error_.empty()) return;
-        error_ = "the driver refuses a framebuffer of " + std::to_string(screen.width) + "x" +
-                 std::to_string(screen.height);
-        log::error(error_);
-        return;
+    // The start menu's very first frame, with no camera, goes straight into the window's
+    // picture: no target to make, no resolve (a blit program compile on llvmpipe) before
+    // the player sees anything. Every later frame goes through the 3D target and its
+    // resolve, camera or not: drawn straight into the window's picture frame after frame,
+    // SDL's offscreen (EGL) window grew by half a megabyte a frame.
+    const bool direct = !camera && m.framesDrawn == 0;
+    if (direct) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, screen.width, screen.height);
+    } else {
+        int samples = std::min(options_.msaaSamples, m.maxSamples);
+        if (!m.target.ensure(screen, samples) && !m.target.ensure(screen, 0)) {
+            if (!error_.empty()) return;
+            error_ = "the driver refuses a framebuffer of " + std::to_string(screen.width) + "x" +
+                     std::to_string(screen.height);
+            log::error(error_);
+            return;
+        }
+        m.target.bind();
     }
-    m.target.bind();
     glDisable(GL_SCISSOR_TEST);
-    drawOneAhead(true);  // before the clear, which wipes it
+    drawOneAhead(!direct);  // before the clear, which wipes it (never on the first frame)
     glDepthMask(GL_TRUE);
     Color bg = camera ? camera->background : Color::black();
     glClearColor(bg.r, bg.g, bg.b, 1);
@@ -683,7 +691,7 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
 
     // ---- resolve: the 2D layer goes straight into the window's single-sample picture
     // (its edges are the pictures' own, and it costs a quarter of the fill there)
-    m.target.resolveTo(0);
+    if (!direct) m.target.resolveTo(0);
 
     // ---- 2D: UI canvases, then the overlay drawers
     glDisable(GL_DEPTH_TEST);
