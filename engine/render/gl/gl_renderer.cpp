@@ -365,24 +365,20 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     m.uploads = {};
     ScreenSize screen = engine().screen();
     Camera* camera = Camera::main(engine());
-    // Without a camera there is no 3D picture to draw apart and resolve: the clear and
-    // the 2D layer go straight into the window's picture.
-    if (camera) {
-        int samples = std::min(options_.msaaSamples, m.maxSamples);
-        if (!m.target.ensure(screen, samples) && !m.target.ensure(screen, 0)) {
-            if (!error_.empty()) return;
-            error_ = "the driver refuses a framebuffer of " + std::to_string(screen.width) + "x" +
-                     std::to_string(screen.height);
-            log::error(error_);
-            return;
-        }
-        m.target.bind();
-    } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, screen.width, screen.height);
+    // Even without a camera the frame goes through the 3D target and its resolve: drawn
+    // straight into the window's picture, SDL's offscreen (EGL) window grew by half a
+    // megabyte a frame.
+    int samples = std::min(options_.msaaSamples, m.maxSamples);
+    if (!m.target.ensure(screen, samples) && !m.target.ensure(screen, 0)) {
+        if (!error_.empty()) return;
+        error_ = "the driver refuses a framebuffer of " + std::to_string(screen.width) + "x" +
+                 std::to_string(screen.height);
+        log::error(error_);
+        return;
     }
+    m.target.bind();
     glDisable(GL_SCISSOR_TEST);
-    drawOneAhead(camera != nullptr);  // before the clear, which wipes it
+    drawOneAhead(true);  // before the clear, which wipes it
     glDepthMask(GL_TRUE);
     Color bg = camera ? camera->background : Color::black();
     glClearColor(bg.r, bg.g, bg.b, 1);
@@ -687,7 +683,7 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
 
     // ---- resolve: the 2D layer goes straight into the window's single-sample picture
     // (its edges are the pictures' own, and it costs a quarter of the fill there)
-    if (camera) m.target.resolveTo(0);
+    m.target.resolveTo(0);
 
     // ---- 2D: UI canvases, then the overlay drawers
     glDisable(GL_DEPTH_TEST);
