@@ -118,6 +118,12 @@ bool pictureReady(const eng::Texture* texture) {
 
 void paintPartsAtOnce(const std::vector<std::function<void()>>& parts) {
     if (parts.empty()) return;
+#ifdef __EMSCRIPTEN__
+    // The browser build has one thread: a launch::async would throw (and abort the page).
+    for (const auto& part : parts)
+        part();
+    return;
+#endif
     std::vector<std::future<void>> others;
     others.reserve(parts.size() - 1);
     for (size_t i = 0; i + 1 < parts.size(); ++i)
@@ -128,6 +134,11 @@ void paintPartsAtOnce(const std::vector<std::function<void()>>& parts) {
 }
 
 bool paintAhead(const eng::Texture* texture) {
+#ifdef __EMSCRIPTEN__
+    // One thread: every picture is painted when first read.
+    (void)texture;
+    return false;
+#endif
     if (!texture) return false;
     auto& all = entries();
     auto it = std::find_if(all.begin(), all.end(),

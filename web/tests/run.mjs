@@ -18,6 +18,7 @@ const root = path.resolve(here, "../..");
 const site = path.resolve(process.argv[2] || path.join(root, "build/web/game/site"));
 const chromiumPath = process.env.HR_CHROMIUM || "/usr/lib/chromium/chromium";
 const LONG = 90000; // ms: the bound of every wait
+const TEST_BOUND = 5 * 60000; // ms: the bound of a whole test
 
 // ------------------------------------------------------------------ the server
 function serve() {
@@ -288,7 +289,17 @@ for (const t of tests) {
   if (only && !only.test(t.name)) continue;
   const start = Date.now();
   try {
-    await t.fn({ browser, base });
+    // A page that aborts can leave a call waiting for good: a test that runs past its bound
+    // fails instead of holding up the whole run.
+    let timer;
+    const bound = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error("did not finish within " + TEST_BOUND / 60000 + " minutes")), TEST_BOUND);
+    });
+    try {
+      await Promise.race([t.fn({ browser, base }), bound]);
+    } finally {
+      clearTimeout(timer);
+    }
     console.log(`ok   ${t.name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
   } catch (e) {
     failed++;
