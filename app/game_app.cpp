@@ -105,6 +105,11 @@ std::optional<int> readInputScript(const std::string& source, std::vector<Script
 }  // namespace
 
 int runGame(const AppOptions& options) {
+    // However the run ends (no window, a bad option, the last frame), the pictures still
+    // being painted on workers are finished before the program's statics go.
+    struct PaintersDone {
+        ~PaintersDone() { art::finishPaintingAhead(); }
+    } paintersDone;
     std::vector<ScriptStep> scriptSteps;
     if (!options.inputScript.empty())
         if (auto code = readInputScript(options.inputScript, scriptSteps)) return *code;

@@ -156,4 +156,9 @@ bool paintAhead(const eng::Texture* texture) {
     return true;
 }
 
+void finishPaintingAhead() {
+    for (const auto& [key, e] : entries())
+        if (e->ahead.valid()) e->ahead.wait();
+}
+
 }  // namespace hoop::art

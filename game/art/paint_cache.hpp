@@ -59,4 +59,8 @@ void paintPartsAtOnce(const std::vector<std::function<void()>>& parts);
 // lazy cached texture or is painted or being painted already.
 bool paintAhead(const eng::Texture* texture);
 
+// Waits for every picture being painted on a worker. Call it before leaving main: a
+// worker still painting while the program's statics are torn down would read freed ones.
+void finishPaintingAhead();
+
 }  // namespace hoop::art
