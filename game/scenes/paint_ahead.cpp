@@ -3,10 +3,12 @@
 #include "engine/render/draw_ahead.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/sprite.hpp"
+#include "game/art/hint_art.hpp"
 #include "game/art/menu_art.hpp"
 #include "game/art/paint_cache.hpp"
 #include "game/art/scene_art.hpp"
 #include "game/art/ui_theme.hpp"
+#include "game/config/first_throw.hpp"
 #include "game/config/tal_game_config.hpp"
 
 namespace hoop {
@@ -34,6 +36,9 @@ int paintAheadForDisplay(eng::Engine& engine) {
     }
     for (const auto& t : art::courtPictures())
         ahead(t);
+    // A new player's first game shows the hand once the countdown is over: painted then,
+    // it would cost that frame.
+    if (!firstThrowMade(engine.prefs())) ahead(art::hintArt().texture);
     return started;
 }
 
