@@ -34,16 +34,23 @@ bool AudioClip::checkShape(const std::string& name, int channels, int sampleRate
     return true;
 }
 
-std::shared_ptr<AudioClip> AudioClip::fromInt16(std::string name, int channels, int sampleRate,
-                                                std::vector<std::int16_t> samples) {
-    if (!checkShape(name, channels, sampleRate, samples.size())) return nullptr;
+std::shared_ptr<AudioClip> AudioClip::shell(std::string name, int channels, int sampleRate,
+                                            SampleFormat format, std::size_t frames) {
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->name_ = std::move(name);
     clip->channels_ = channels;
     clip->sampleRate_ = sampleRate;
-    clip->format_ = SampleFormat::Int16;
-    clip->frames_ = samples.size() / static_cast<std::size_t>(channels);
+    clip->format_ = format;
+    clip->frames_ = frames;
     clip->serial_ = nextSerial();
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromInt16(std::string name, int channels, int sampleRate,
+                                                std::vector<std::int16_t> samples) {
+    if (!checkShape(name, channels, sampleRate, samples.size())) return nullptr;
+    auto clip = shell(std::move(name), channels, sampleRate, SampleFormat::Int16,
+                      samples.size() / static_cast<std::size_t>(channels));
     clip->int16_ = std::move(samples);
     return clip;
 }
@@ -60,13 +67,8 @@ std::shared_ptr<AudioClip> AudioClip::fromFloat(std::string name, int channels, 
     if (bad > 0)
         log::warningf("audio clip \"%s\": %zu samples were NaN or infinite; played as silence",
                       name.c_str(), bad);
-    std::shared_ptr<AudioClip> clip(new AudioClip());
-    clip->name_ = std::move(name);
-    clip->channels_ = channels;
-    clip->sampleRate_ = sampleRate;
-    clip->format_ = SampleFormat::Float32;
-    clip->frames_ = samples.size() / static_cast<std::size_t>(channels);
-    clip->serial_ = nextSerial();
+    auto clip = shell(std::move(name), channels, sampleRate, SampleFormat::Float32,
+                      samples.size() / static_cast<std::size_t>(channels));
     clip->float_ = std::move(samples);
     return clip;
 }
@@ -79,13 +81,7 @@ std::shared_ptr<AudioClip> AudioClip::lazyInt16(std::string name, int channels, 
         log::errorf("audio clip \"%s\": a lazy clip needs a generator", name.c_str());
         return nullptr;
     }
-    std::shared_ptr<AudioClip> clip(new AudioClip());
-    clip->name_ = std::move(name);
-    clip->channels_ = channels;
-    clip->sampleRate_ = sampleRate;
-    clip->format_ = SampleFormat::Int16;
-    clip->frames_ = frames;
-    clip->serial_ = nextSerial();
+    auto clip = shell(std::move(name), channels, sampleRate, SampleFormat::Int16, frames);
     clip->generate_ = std::move(generate);
     clip->ready_.store(false, std::memory_order_release);
     return clip;
@@ -106,13 +102,7 @@ std::shared_ptr<AudioClip> AudioClip::streamed(std::string name, int channels, i
         log::errorf("audio clip \"%s\": a streamed clip needs frames and a stream", name.c_str());
         return nullptr;
     }
-    std::shared_ptr<AudioClip> clip(new AudioClip());
-    clip->name_ = std::move(name);
-    clip->channels_ = channels;
-    clip->sampleRate_ = sampleRate;
-    clip->format_ = SampleFormat::Int16;
-    clip->frames_ = frames;
-    clip->serial_ = nextSerial();
+    auto clip = shell(std::move(name), channels, sampleRate, SampleFormat::Int16, frames);
     clip->open_ = std::move(open);
     clip->ready_.store(false, std::memory_order_release);
     return clip;

@@ -111,6 +111,9 @@ public:
 
 private:
     AudioClip() = default;
+    // A clip of this shape with its name and serial, no samples yet.
+    static std::shared_ptr<AudioClip> shell(std::string name, int channels, int sampleRate,
+                                            SampleFormat format, std::size_t frames);
     static bool checkShape(const std::string& name, int channels, int sampleRate,
                            std::size_t sampleCount);
 
