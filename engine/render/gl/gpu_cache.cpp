@@ -36,50 +36,29 @@ GLuint TextureCache::get(const std::shared_ptr<Texture>& texture, UploadStats& s
     return e.name;
 }
 
-namespace {
-
-void halveInto(int w, int h, const Rgba8* src, int w2, int h2, Rgba8* dst) {
-    // Each texel of the smaller level is the mean of the 2 x 2 block under it (an odd
-    // edge repeats its last row or column), rounded: what glGenerateMipmap's box filter
-    // gives for 8-bit channels.
-    for (int y = 0; y < h2; ++y) {
-        const Rgba8* r0 =
-            src + static_cast<size_t>(std::min(2 * y, h - 1)) * static_cast<size_t>(w);
-        const Rgba8* r1 =
-            src + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * static_cast<size_t>(w);
-        Rgba8* out = dst + static_cast<size_t>(y) * static_cast<size_t>(w2);
-        for (int x = 0; x < w2; ++x) {
-            int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-            auto mean = [&](auto channel) {
-                return static_cast<std::uint8_t>(
-                    (channel(r0[x0]) + channel(r0[x1]) + channel(r1[x0]) + channel(r1[x1]) + 2) /
-                    4);
-            };
-            out[x] = {mean([](const Rgba8& p) { return int{p.r}; }),
-                      mean([](const Rgba8& p) { return int{p.g}; }),
-                      mean([](const Rgba8& p) { return int{p.b}; }),
-                      mean([](const Rgba8& p) { return int{p.a}; })};
-        }
-    }
-}
-
-}  // namespace
-
-void TextureCache::uploadMipmaps(int w, int h, const Rgba8* level0) {
-    // Made here rather than by glGenerateMipmap: on a software rasterizer (llvmpipe) the
-    // first mipmap of each kind of texture compiles a blit program, 60 to 120 ms on the
-    // frame that first shows the texture. The box filter on the CPU costs a fraction of
-    // a millisecond for a 256 x 256 texture.
+void TextureCache::uploadMipmaps(int w, int h, const Rgba8* level0,
+                                 const std::vector<std::vector<Rgba8>>& made) {
+    // Made on the CPU rather than by glGenerateMipmap: on a software rasterizer (llvmpipe)
+    // the first mipmap of each kind of texture compiles a blit program, 60 to 120 ms on
+    // the frame that first shows the texture. A picture painted on a worker comes with
+    // its levels made there (`made`); any other is halved here.
     const Rgba8* src = level0;
     std::vector<Rgba8>* buffers[2] = {&mipScratch_[0], &mipScratch_[1]};
     for (int level = 1; w > 1 || h > 1; ++level) {
         int w2 = std::max(1, w / 2), h2 = std::max(1, h / 2);
-        std::vector<Rgba8>& dst = *buffers[level % 2];
-        dst.resize(static_cast<size_t>(w2) * static_cast<size_t>(h2));
-        halveInto(w, h, src, w2, h2, dst.data());
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     dst.data());
-        src = dst.data();
+        const size_t n = static_cast<size_t>(w2) * static_cast<size_t>(h2);
+        const Rgba8* out = nullptr;
+        if (made.size() >= static_cast<size_t>(level) &&
+            made[static_cast<size_t>(level - 1)].size() == n) {
+            out = made[static_cast<size_t>(level - 1)].data();
+        } else {
+            std::vector<Rgba8>& dst = *buffers[level % 2];
+            dst.resize(n);
+            halveInto(w, h, src, w2, h2, dst.data());
+            out = dst.data();
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, out);
+        src = out;
         w = w2;
         h = h2;
     }
@@ -100,7 +79,12 @@ void TextureCache::upload(const Texture& t, Entry& e) {
     e.height = t.height();
     e.version = t.version();
     bool mips = t.filter == FilterMode::Trilinear;
-    if (mips) uploadMipmaps(t.width(), t.height(), t.pixels().data());
+    if (mips) {
+        const std::vector<std::vector<Rgba8>> made = t.takeMipmaps();
+        uploadMipmaps(t.width(), t.height(), t.pixels().data(), made);
+    } else {
+        t.takeMipmaps();  // none are uploaded
+    }
     GLint mag = t.filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     GLint min = mips ? GL_LINEAR_MIPMAP_LINEAR : mag;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);

@@ -41,7 +41,8 @@ private:
         int width = 0, height = 0;
     };
     void upload(const Texture& t, Entry& e);
-    void uploadMipmaps(int width, int height, const Rgba8* level0);
+    void uploadMipmaps(int width, int height, const Rgba8* level0,
+                       const std::vector<std::vector<Rgba8>>& made);
     std::unordered_map<const Texture*, Entry> entries_;
     std::vector<Rgba8> mipScratch_[2];  // the levels being made, kept for their capacity
 };
