@@ -1,8 +1,11 @@
 #include "engine/render/gl/font.hpp"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
 
 #include <stb_truetype.h>
 
@@ -32,7 +35,55 @@ int glyphSlot(std::uint32_t cp) {
     return '?' - kFirstAscii;
 }
 
+// The side an atlas of `px` pixel glyphs starts from: it holds them comfortably, and is
+// doubled until they fit.
+int firstAtlasSide(int px) {
+    int side = 128;
+    while (side * side < px * px * 200 && side < 4096)
+        side *= 2;
+    return side;
+}
+
+// Packs every glyph of the two ranges into an n x n coverage bitmap (top row first);
+// false when they do not fit.
+bool packGlyphs(const std::vector<unsigned char>& font, int px, int n,
+                std::vector<unsigned char>& bitmap, stbtt_packedchar* chars) {
+    bitmap.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
+    stbtt_pack_context pc;
+    if (!stbtt_PackBegin(&pc, bitmap.data(), n, n, 0, 1, nullptr)) return false;
+    stbtt_pack_range ranges[2] = {};
+    ranges[0] = {static_cast<float>(px), kFirstAscii, nullptr, kAsciiCount, chars, 0, 0};
+    ranges[1] = {static_cast<float>(px), kFirstLatin, nullptr, kLatinCount,
+                 chars + kAsciiCount,    0,           0};
+    bool ok = stbtt_PackFontRanges(&pc, font.data(), 0, ranges, 2) != 0;
+    stbtt_PackEnd(&pc);
+    return ok;
+}
+
+// The packer's rows run top-down; a Texture's run bottom-up. White, coverage in alpha.
+void coverageToPixels(const std::vector<unsigned char>& bitmap, int n, std::vector<Rgba8>& pixels) {
+    pixels.resize(static_cast<size_t>(n) * static_cast<size_t>(n));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            pixels[static_cast<size_t>(n - 1 - y) * static_cast<size_t>(n) +
+                   static_cast<size_t>(x)] = {
+                255, 255, 255,
+                bitmap[static_cast<size_t>(y) * static_cast<size_t>(n) + static_cast<size_t>(x)]};
+}
+
 }  // namespace
+
+// An atlas packed on a worker, waiting for its first use.
+struct FontLibrary::Packed {
+    bool ok = false;
+    int side = 0;
+    std::array<stbtt_packedchar, kAsciiCount + kLatinCount> chars{};
+    std::vector<Rgba8> pixels;
+};
+
+struct FontLibrary::Ahead {
+    std::unordered_map<int, std::future<Packed>> pending;  // by atlas key
+};
 
 std::uint32_t decodeUtf8(std::string_view s, size_t& i) {
     auto b0 = static_cast<std::uint8_t>(s[i]);
@@ -80,9 +131,61 @@ struct FontLibrary::Atlas {
 };
 
 FontLibrary::FontLibrary(std::string regularPath, std::string boldPath)
-    : paths_{std::move(regularPath), std::move(boldPath)} {}
+    : paths_{std::move(regularPath), std::move(boldPath)}, ahead_(std::make_unique<Ahead>()) {}
 
+// A worker still packing is waited for (its future's destructor joins it).
 FontLibrary::~FontLibrary() = default;
+
+int FontLibrary::atlasKey(FontWeight weight, int px) {
+    return static_cast<int>(weight) * 1000 + px;
+}
+
+bool FontLibrary::packAhead(FontWeight weight, float size) {
+#ifdef __EMSCRIPTEN__
+    // One thread: atlases are packed at their first use.
+    (void)weight;
+    (void)size;
+    return false;
+#else
+    if (!available(weight)) return false;
+    const int px = quantiseSize(size);
+    const int key = atlasKey(weight, px);
+    if (atlases_.count(key) || ahead_->pending.count(key)) return false;
+    ahead_->pending.emplace(
+        key, std::async(std::launch::async, [font = faces_[static_cast<size_t>(weight)]->data, px] {
+            Packed p;
+            std::vector<unsigned char> bitmap;
+            for (int side = firstAtlasSide(px);; side *= 2) {
+                if (packGlyphs(*font, px, side, bitmap, p.chars.data())) {
+                    p.ok = true;
+                    p.side = side;
+                    coverageToPixels(bitmap, side, p.pixels);
+                    break;
+                }
+                if (side >= 4096) break;
+            }
+            return p;
+        }));
+    return true;
+#endif
+}
+
+int FontLibrary::dropUnusedAhead() {
+    int dropped = 0;
+    for (auto it = ahead_->pending.begin(); it != ahead_->pending.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            it = ahead_->pending.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
+size_t FontLibrary::atlasesPackingAhead() const {
+    return ahead_->pending.size();
+}
 
 int FontLibrary::quantiseSize(float pixels) {
     if (!std::isfinite(pixels) || pixels < 1) return 1;
@@ -125,10 +228,32 @@ bool FontLibrary::available(FontWeight weight) {
     return true;
 }
 
+std::shared_ptr<Texture> FontLibrary::makeAtlasTexture(const Face& f, int px, int side,
+                                                       std::vector<Rgba8> pixels) {
+    // Packing is deterministic: the first read takes the packed pixels, and once the GPU
+    // holds them (and lets them go) a later read packs them again.
+    auto first = std::make_shared<std::vector<Rgba8>>(std::move(pixels));
+    auto texture = Texture::lazyWhole(
+        side, side, [font = f.data, px, side, first](std::vector<Rgba8>& out, int, int) {
+            if (!first->empty()) {
+                out = std::move(*first);
+                first->clear();
+                return;
+            }
+            std::vector<unsigned char> again;
+            std::vector<stbtt_packedchar> chars(kAsciiCount + kLatinCount);
+            if (packGlyphs(*font, px, side, again, chars.data()))
+                coverageToPixels(again, side, out);
+        });
+    texture->filter = FilterMode::Bilinear;
+    texture->name = "glyphs " + std::to_string(px);
+    return texture;
+}
+
 FontLibrary::Atlas* FontLibrary::atlas(FontWeight weight, float size) {
     if (!available(weight)) return nullptr;
     int px = quantiseSize(size);
-    int key = static_cast<int>(weight) * 1000 + px;
+    int key = atlasKey(weight, px);
     auto it = atlases_.find(key);
     if (it != atlases_.end()) {
         it->second->lastUse = ++useClock_;
@@ -147,55 +272,24 @@ FontLibrary::Atlas* FontLibrary::atlas(FontWeight weight, float size) {
     a->ascent = static_cast<float>(f.ascent) * a->scale;
     a->descent = static_cast<float>(f.descent) * a->scale;
     a->lineGap = static_cast<float>(f.lineGap) * a->scale;
-    // Start from an atlas that holds the glyphs comfortably and double until they fit.
-    int side = 128;
-    while (side * side < px * px * 200 && side < 4096)
-        side *= 2;
-    // Packs every glyph of the two ranges into a side x side coverage bitmap (top row
-    // first); false when they do not fit.
-    auto pack = [px](const std::vector<unsigned char>& font, int n,
-                     std::vector<unsigned char>& bitmap, stbtt_packedchar* chars) {
-        bitmap.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
-        stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, bitmap.data(), n, n, 0, 1, nullptr)) return false;
-        stbtt_pack_range ranges[2] = {};
-        ranges[0] = {static_cast<float>(px), kFirstAscii, nullptr, kAsciiCount, chars, 0, 0};
-        ranges[1] = {static_cast<float>(px), kFirstLatin, nullptr, kLatinCount,
-                     chars + kAsciiCount,    0,           0};
-        bool ok = stbtt_PackFontRanges(&pc, font.data(), 0, ranges, 2) != 0;
-        stbtt_PackEnd(&pc);
-        return ok;
-    };
-    // The packer's rows run top-down; a Texture's run bottom-up. White, coverage in alpha.
-    auto toPixels = [](const std::vector<unsigned char>& bitmap, int n,
-                       std::vector<Rgba8>& pixels) {
-        pixels.resize(static_cast<size_t>(n) * static_cast<size_t>(n));
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x)
-                pixels[static_cast<size_t>(n - 1 - y) * static_cast<size_t>(n) +
-                       static_cast<size_t>(x)] = {
-                    255, 255, 255,
-                    bitmap[static_cast<size_t>(y) * static_cast<size_t>(n) +
-                           static_cast<size_t>(x)]};
-    };
-    std::vector<unsigned char> bitmap;
-    for (;; side *= 2) {
-        if (pack(*f.data, side, bitmap, a->chars)) break;
-        if (side >= 4096) return nullptr;
+    if (auto ahead = ahead_->pending.find(key); ahead != ahead_->pending.end()) {
+        // Packed on a worker: the same glyphs in the same places as packing it here.
+        Packed packed = ahead->second.get();
+        ahead_->pending.erase(ahead);
+        if (!packed.ok) return nullptr;
+        std::copy(packed.chars.begin(), packed.chars.end(), a->chars);
+        a->texture = makeAtlasTexture(f, px, packed.side, std::move(packed.pixels));
+    } else {
+        std::vector<unsigned char> bitmap;
+        int side = firstAtlasSide(px);
+        for (;; side *= 2) {
+            if (packGlyphs(*f.data, px, side, bitmap, a->chars)) break;
+            if (side >= 4096) return nullptr;
+        }
+        std::vector<Rgba8> pixels;
+        coverageToPixels(bitmap, side, pixels);
+        a->texture = makeAtlasTexture(f, px, side, std::move(pixels));
     }
-    a->texture = Texture::create(side, side, Color::clear());
-    a->texture->filter = FilterMode::Bilinear;
-    a->texture->name = "glyphs " + std::to_string(px);
-    toPixels(bitmap, side, a->texture->mutablePixels());
-    // Packing is deterministic: once the GPU holds the atlas its pixels can go, and are
-    // packed again should anything read them.
-    a->texture->setRepaint(
-        [font = f.data, pack, toPixels, side](std::vector<Rgba8>& pixels, int, int) {
-            std::vector<unsigned char> again;
-            std::vector<stbtt_packedchar> chars(kAsciiCount + kLatinCount);
-            if (pack(*font, side, again, chars.data())) toPixels(again, side, pixels);
-        });
-    a->texture->markChanged();
     a->lastUse = ++useClock_;
     Atlas* raw = a.get();
     atlases_.emplace(key, std::move(a));
