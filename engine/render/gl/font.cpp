@@ -141,17 +141,13 @@ FontLibrary::Atlas* FontLibrary::atlas(FontWeight weight, float size) {
     a->ascent = static_cast<float>(f.ascent) * a->scale;
     a->descent = static_cast<float>(f.descent) * a->scale;
     a->lineGap = static_cast<float>(f.lineGap) * a->scale;
-    // Start from an atlas that holds the glyphs comfortably and double until they fit.
-    int side = 128;
-    while (side * side < px * px * 200 && side < 4096)
-        side *= 2;
-    // Packs every glyph of the two ranges into a side x side coverage bitmap (top row
-    // first); false when they do not fit.
-    auto pack = [px](const std::vector<unsigned char>& font, int n,
+    // Packs every glyph of the two ranges into a w x h coverage bitmap (top row first);
+    // false when they do not fit.
+    auto pack = [px](const std::vector<unsigned char>& font, int w, int h,
                      std::vector<unsigned char>& bitmap, stbtt_packedchar* chars) {
-        bitmap.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
+        bitmap.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, bitmap.data(), n, n, 0, 1, nullptr)) return false;
+        if (!stbtt_PackBegin(&pc, bitmap.data(), w, h, 0, 1, nullptr)) return false;
         stbtt_pack_range ranges[2] = {};
         ranges[0] = {static_cast<float>(px), kFirstAscii, nullptr, kAsciiCount, chars, 0, 0};
         ranges[1] = {static_cast<float>(px), kFirstLatin, nullptr, kLatinCount,
@@ -160,35 +156,48 @@ FontLibrary::Atlas* FontLibrary::atlas(FontWeight weight, float size) {
         stbtt_PackEnd(&pc);
         return ok;
     };
-    // The packer's rows run top-down; a Texture's run bottom-up. White, coverage in alpha.
-    auto toPixels = [](const std::vector<unsigned char>& bitmap, int n,
+    // The packer's rows run top-down; a Texture's run bottom-up. White, coverage in alpha;
+    // only the first `h` rows of the packed bitmap are kept.
+    auto toPixels = [](const std::vector<unsigned char>& bitmap, int w, int h,
                        std::vector<Rgba8>& pixels) {
-        pixels.resize(static_cast<size_t>(n) * static_cast<size_t>(n));
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x)
-                pixels[static_cast<size_t>(n - 1 - y) * static_cast<size_t>(n) +
+        pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels[static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) +
                        static_cast<size_t>(x)] = {
                     255, 255, 255,
-                    bitmap[static_cast<size_t>(y) * static_cast<size_t>(n) +
+                    bitmap[static_cast<size_t>(y) * static_cast<size_t>(w) +
                            static_cast<size_t>(x)]};
     };
+    // Sized to what it holds: the glyphs are packed into a strip as wide as the smallest
+    // power of two whose square is px² x 100 (the 191 glyphs of these fonts, padding
+    // included, take about 85), as tall as it takes, then cut to the rows they reach.
+    int width = 64;
+    while (width * width < px * px * 100 && width < 4096)
+        width *= 2;
+    int packed = width;
     std::vector<unsigned char> bitmap;
-    for (;; side *= 2) {
-        if (pack(*f.data, side, bitmap, a->chars)) break;
-        if (side >= 4096) return nullptr;
+    for (;; packed *= 2) {
+        if (pack(*f.data, width, packed, bitmap, a->chars)) break;
+        if (packed >= 4096) return nullptr;
     }
-    a->texture = Texture::create(side, side, Color::clear());
+    int height = 1;
+    for (const stbtt_packedchar& c : a->chars)
+        height = std::max(height, static_cast<int>(c.y1));
+    height = std::min(packed, (height + 3) / 4 * 4);
+    a->texture = Texture::create(width, height, Color::clear());
     a->texture->filter = FilterMode::Bilinear;
+    a->texture->format = TexelFormat::Coverage;
     a->texture->name = "glyphs " + std::to_string(px);
-    toPixels(bitmap, side, a->texture->mutablePixels());
+    toPixels(bitmap, width, height, a->texture->mutablePixels());
     // Packing is deterministic: once the GPU holds the atlas its pixels can go, and are
     // packed again should anything read them.
-    a->texture->setRepaint(
-        [font = f.data, pack, toPixels, side](std::vector<Rgba8>& pixels, int, int) {
-            std::vector<unsigned char> again;
-            std::vector<stbtt_packedchar> chars(kAsciiCount + kLatinCount);
-            if (pack(*font, side, again, chars.data())) toPixels(again, side, pixels);
-        });
+    a->texture->setRepaint([font = f.data, pack, toPixels, width, packed, height](
+                               std::vector<Rgba8>& pixels, int, int) {
+        std::vector<unsigned char> again;
+        std::vector<stbtt_packedchar> chars(kAsciiCount + kLatinCount);
+        if (pack(*font, width, packed, again, chars.data())) toPixels(again, width, height, pixels);
+    });
     a->texture->markChanged();
     a->lastUse = ++useClock_;
     Atlas* raw = a.get();
@@ -249,7 +258,8 @@ const std::shared_ptr<Texture>* FontLibrary::layout(std::string_view text, Rect 
     float top = box.y + box.height;
     if (style.vAlign == VAlign::Middle) top = box.y + box.height * 0.5f + textHeight * 0.5f;
     if (style.vAlign == VAlign::Bottom) top = box.y + textHeight;
-    auto side = static_cast<float>(a->texture->width());
+    auto atlasWidth = static_cast<float>(a->texture->width()),
+         atlasHeight = static_cast<float>(a->texture->height());
     for (size_t l = 0; l < lines_.size(); ++l) {
         const Line& line = lines_[l];
         float x = box.x;
@@ -266,7 +276,8 @@ const std::shared_ptr<Texture>* FontLibrary::layout(std::string_view text, Rect 
             if (c.x1 > c.x0 && c.y1 > c.y0) {
                 Rect r{x + c.xoff * s, baseline - c.yoff2 * s, (c.xoff2 - c.xoff) * s,
                        (c.yoff2 - c.yoff) * s};
-                Rect uv{c.x0 / side, 1 - c.y1 / side, (c.x1 - c.x0) / side, (c.y1 - c.y0) / side};
+                Rect uv{c.x0 / atlasWidth, 1 - c.y1 / atlasHeight, (c.x1 - c.x0) / atlasWidth,
+                        (c.y1 - c.y0) / atlasHeight};
                 out.push_back({r, uv});
             }
             x += c.xadvance * s;
