@@ -34,9 +34,54 @@ std::shared_ptr<Texture> Texture::lazy(int width, int height, Painter paint) {
     return t;
 }
 
+std::shared_ptr<Texture> Texture::lazyWhole(int width, int height, Painter paint) {
+    auto t = lazy(width, height, std::move(paint));
+    t->painterFills_ = true;
+    return t;
+}
+
+void halveInto(int w, int h, const Rgba8* src, int w2, int h2, Rgba8* dst) {
+    for (int y = 0; y < h2; ++y) {
+        const Rgba8* r0 =
+            src + static_cast<size_t>(std::min(2 * y, h - 1)) * static_cast<size_t>(w);
+        const Rgba8* r1 =
+            src + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * static_cast<size_t>(w);
+        Rgba8* out = dst + static_cast<size_t>(y) * static_cast<size_t>(w2);
+        for (int x = 0; x < w2; ++x) {
+            int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            auto mean = [&](auto channel) {
+                return static_cast<std::uint8_t>(
+                    (channel(r0[x0]) + channel(r0[x1]) + channel(r1[x0]) + channel(r1[x1]) + 2) /
+                    4);
+            };
+            out[x] = {mean([](const Rgba8& p) { return int{p.r}; }),
+                      mean([](const Rgba8& p) { return int{p.g}; }),
+                      mean([](const Rgba8& p) { return int{p.b}; }),
+                      mean([](const Rgba8& p) { return int{p.a}; })};
+        }
+    }
+}
+
+std::vector<std::vector<Rgba8>> makeMipmaps(int w, int h, const std::vector<Rgba8>& level0) {
+    std::vector<std::vector<Rgba8>> levels;
+    if (level0.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) return levels;
+    const Rgba8* src = level0.data();
+    while (w > 1 || h > 1) {
+        int w2 = std::max(1, w / 2), h2 = std::max(1, h / 2);
+        std::vector<Rgba8>& dst =
+            levels.emplace_back(static_cast<size_t>(w2) * static_cast<size_t>(h2));
+        halveInto(w, h, src, w2, h2, dst.data());
+        src = dst.data();
+        w = w2;
+        h = h2;
+    }
+    return levels;
+}
+
 void Texture::dropPixels() const {
     if (!repaint_ || paint_) return;
     std::vector<Rgba8>().swap(pixels_);
+    mipmaps_.clear();
     paint_ = repaint_;
 }
 
@@ -44,7 +89,11 @@ void Texture::paintNow() const {
     Painter paint = std::move(paint_);
     paint_ = nullptr;
     paintedOnce_ = true;
-    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), Rgba8{});
+    mipmaps_.clear();
+    if (painterFills_)
+        std::vector<Rgba8>().swap(pixels_);
+    else
+        pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), Rgba8{});
     if (paint) paint(pixels_, width_, height_);
     // A painter that got the size wrong leaves a texture of the size it announced.
     pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));

@@ -40,6 +40,19 @@ struct Rgba8 {
 Rgba8 toRgba8(Color c);
 Color toColor(Rgba8 p);
 
+// The mipmap levels below a width x height picture (bottom row first), down to 1 x 1:
+// each texel the rounded mean of the 2 x 2 block under it (an odd edge repeats its last
+// row or column), as glGenerateMipmap's box filter gives for 8-bit channels.
+void halveInto(int width, int height, const Rgba8* src, int halfWidth, int halfHeight, Rgba8* dst);
+std::vector<std::vector<Rgba8>> makeMipmaps(int width, int height,
+                                            const std::vector<Rgba8>& level0);
+// The size of level `level` (0: the picture itself).
+inline int mipSize(int size, int level) {
+    for (int i = 0; i < level && size > 1; ++i)
+        size /= 2;
+    return size;
+}
+
 class Texture : public Resource {
 public:
     Texture(int width, int height, Color fill = Color::clear());
@@ -50,6 +63,9 @@ public:
     // Fills `pixels` (width × height, bottom row first) for a lazy texture.
     using Painter = std::function<void(std::vector<Rgba8>& pixels, int width, int height)>;
     static std::shared_ptr<Texture> lazy(int width, int height, Painter paint);
+    // As lazy(), but the painter gets an empty vector and makes all of it (it moves in
+    // pixels made elsewhere): no cleared buffer of the whole size is made for nothing.
+    static std::shared_ptr<Texture> lazyWhole(int width, int height, Painter paint);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -66,6 +82,7 @@ public:
     std::vector<Rgba8>& mutablePixels() {
         if (paint_) paintNow();
         repaint_ = nullptr;
+        mipmaps_.clear();  // made from what is about to change
         return pixels_;
     }
     // How to paint the pixels the texture holds now again (they must come out the same).
@@ -75,6 +92,12 @@ public:
     // nothing for any other.
     void dropPixels() const;
     void markChanged() { ++version_; }
+
+    // Mipmap levels 1, 2, ... of the pixels, made where the pixels were (a worker that
+    // painted them ahead), so that the renderer only uploads them; the renderer takes
+    // them at the upload (levels of the wrong sizes are ignored and made again).
+    void setMipmaps(std::vector<std::vector<Rgba8>> levels) const { mipmaps_ = std::move(levels); }
+    std::vector<std::vector<Rgba8>> takeMipmaps() const { return std::move(mipmaps_); }
     std::uint64_t version() const { return version_; }
 
     Rgba8 pixel(int x, int y) const;  // clamped to the edges
@@ -95,7 +118,9 @@ private:
     mutable std::vector<Rgba8> pixels_;
     mutable Painter paint_;  // set while the pixels are not in memory
     Painter repaint_;        // makes the pixels again, when they can be
+    mutable std::vector<std::vector<Rgba8>> mipmaps_;
     mutable bool paintedOnce_ = true;
+    bool painterFills_ = false;  // lazyWhole: the painter makes the vector
     std::uint64_t version_ = 1;
 };
 

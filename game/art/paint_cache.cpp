@@ -13,11 +13,18 @@
 namespace hoop::art {
 namespace {
 
+// What a worker painting ahead hands back: the pixels, and their mipmap levels when the
+// texture has mipmaps (made there rather than on the renderer's thread at the upload).
+struct Painted {
+    std::vector<eng::Rgba8> pixels;
+    std::vector<std::vector<eng::Rgba8>> mipmaps;
+};
+
 struct Entry {
     std::shared_ptr<eng::Texture> texture;
     // A lazy entry's painter, and its pixels when a worker paints them ahead.
     TexturePaint paint;
-    std::future<std::vector<eng::Rgba8>> ahead;
+    std::future<Painted> ahead;
 };
 
 std::map<std::string, std::shared_ptr<Entry>>& entries() {
@@ -87,18 +94,21 @@ std::shared_ptr<eng::Texture> lazyCachedTexture(const std::string& key, const Te
     auto entry = std::make_shared<Entry>();
     entry->paint = std::move(paint);
     std::weak_ptr<Entry> weak = entry;
-    entry->texture = eng::Texture::lazy(shape.width, shape.height,
-                                        [weak, key](std::vector<eng::Rgba8>& pixels, int w, int h) {
-                                            auto e = weak.lock();
-                                            if (!e) return;
-                                            if (e->ahead.valid())
-                                                pixels = e->ahead.get();
-                                            else if (e->paint)
-                                                pixels = pixelsOf(e->paint, key, w, h);
-                                            // The painter stays: the renderer lets the
-                                            // pixels go once uploaded, and a later read
-                                            // paints them again.
-                                        });
+    entry->texture = eng::Texture::lazyWhole(
+        shape.width, shape.height, [weak, key](std::vector<eng::Rgba8>& pixels, int w, int h) {
+            auto e = weak.lock();
+            if (!e) return;
+            if (e->ahead.valid()) {
+                Painted made = e->ahead.get();
+                pixels = std::move(made.pixels);
+                // Called while the texture paints itself: the levels go with these pixels.
+                if (!made.mipmaps.empty()) e->texture->setMipmaps(std::move(made.mipmaps));
+            } else if (e->paint) {
+                pixels = pixelsOf(e->paint, key, w, h);
+            }
+            // The painter stays: the renderer lets the pixels go once uploaded, and a
+            // later read paints them again.
+        });
     entry->texture->name = shape.name;
     entry->texture->filter = shape.filter;
     entry->texture->wrap = shape.wrap;
@@ -149,10 +159,13 @@ bool paintAhead(const eng::Texture* texture) {
     if (!e.paint || e.ahead.valid() || e.texture->painted()) return false;
     // The worker gets its own copy of the painter; the entry keeps one for nothing but
     // the check above.
-    e.ahead = std::async(std::launch::async,
-                         [paint = e.paint, key, w = e.texture->width(), h = e.texture->height()] {
-                             return pixelsOf(paint, key, w, h);
-                         });
+    const bool mipmaps = e.texture->filter == eng::FilterMode::Trilinear;
+    e.ahead = std::async(std::launch::async, [paint = e.paint, key, w = e.texture->width(),
+                                              h = e.texture->height(), mipmaps] {
+        Painted made{pixelsOf(paint, key, w, h), {}};
+        if (mipmaps) made.mipmaps = eng::makeMipmaps(w, h, made.pixels);
+        return made;
+    });
     return true;
 }
 

@@ -70,6 +70,26 @@ TEST(LazyCachedTextures, PaintedAheadOnAWorkerGivesTheSamePixels) {
     EXPECT_FALSE(paintAhead(nullptr));
 }
 
+TEST(LazyCachedTextures, PaintedAheadWithMipmapsBringsTheLevelsOfItsPixels) {
+    // A picture with mipmaps has its levels made on the worker too, for the renderer to
+    // upload as they are; one without mipmaps brings none.
+    auto trilinear = lazyCachedTexture("test/ahead-mipmaps", {32, 16, "mipmapped"},
+                                       [] { return paintGradient(32, 16); });
+    auto point =
+        lazyCachedTexture("test/ahead-no-mipmaps", {32, 16, "point", eng::FilterMode::Point},
+                          [] { return paintGradient(32, 16); });
+    ASSERT_TRUE(paintAhead(trilinear.get()));
+    ASSERT_TRUE(paintAhead(point.get()));
+    const std::vector<eng::Rgba8> pixels = trilinear->pixels();
+    EXPECT_EQ(pixels, paintGradient(32, 16)->pixels());
+    const auto levels = trilinear->takeMipmaps();
+    EXPECT_EQ(levels, eng::makeMipmaps(32, 16, pixels));
+    ASSERT_EQ(levels.size(), 5u) << "16x8, 8x4, 4x2, 2x1, 1x1";
+    EXPECT_TRUE(trilinear->takeMipmaps().empty()) << "taken once";
+    point->pixels();
+    EXPECT_TRUE(point->takeMipmaps().empty());
+}
+
 TEST(LazyCachedTextures, APainterOfTheWrongSizeLeavesAClearPictureAndAnError) {
     eng::LogCapture log;
     auto t = lazyCachedTexture("test/wrong-size", {8, 8}, [] { return paintGradient(4, 4); });

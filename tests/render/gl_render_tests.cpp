@@ -425,6 +425,49 @@ TEST_F(GlRender, MipmapsMadeOnTheCpuMatchTheDrivers) {
     }
 }
 
+TEST_F(GlRender, AMeshFirstSeenAfterFramesWithoutACameraIsDrawnLit) {
+    // The lit mesh program is made when a frame first needs it (a start menu has no 3D).
+    render(3);
+    Camera& cam = addCamera({0, 0, -3}, {0, 0, 0});
+    cam.background = Color::black();
+    auto red = Material::create("red", Color{1, 0, 0});
+    red->unlit = true;
+    addMesh(*engine, "ball", meshes::sphere(0.5f, 16, 8), red, {0, 0, 0});
+    Bitmap img = render();
+    EXPECT_LE(colourDistance(img.at(kWidth / 2, kHeight / 2), Rgba8{255, 0, 0, 255}), 3);
+    EXPECT_LE(colourDistance(img.at(2, 2), Rgba8{0, 0, 0, 255}), 3);
+}
+
+TEST_F(GlRender, MipmapsMadeWithThePixelsAreUploadedAsTheyAre) {
+    // Levels a worker made with the pixels go up unchanged (marked here with colours no
+    // halving of the white picture gives); a level of the wrong size is made again.
+    auto tex = Texture::create(8, 4, Color::white());
+    tex->filter = FilterMode::Trilinear;
+    std::vector<std::vector<Rgba8>> made = makeMipmaps(8, 4, tex->pixels());
+    ASSERT_EQ(made.size(), 3u);  // 4x2, 2x1, 1x1
+    std::fill(made[0].begin(), made[0].end(), Rgba8{10, 20, 30, 40});
+    made[1].assign(5, Rgba8{1, 1, 1, 1});  // wrong size: ignored
+    std::fill(made[2].begin(), made[2].end(), Rgba8{70, 80, 90, 100});
+    tex->setMipmaps(made);
+    gl::TextureCache cache;
+    gl::UploadStats stats;
+    GLuint name = cache.get(tex, stats);
+    ASSERT_NE(name, 0u);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    auto level = [](int n, int count) {
+        std::vector<Rgba8> out(static_cast<size_t>(count));
+        glGetTexImage(GL_TEXTURE_2D, n, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        return out;
+    };
+    EXPECT_EQ(level(1, 8), std::vector<Rgba8>(8, Rgba8{10, 20, 30, 40}));
+    EXPECT_EQ(level(2, 2), std::vector<Rgba8>(2, Rgba8{10, 20, 30, 40}))
+        << "remade from the level above it as uploaded";
+    EXPECT_EQ(level(3, 1), std::vector<Rgba8>(1, Rgba8{70, 80, 90, 100}));
+    EXPECT_TRUE(tex->takeMipmaps().empty()) << "the levels went with the upload";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // A coverage texture (glyphs) goes up as one byte a texel, its mipmaps made from its
 // coverage as a colour texture's are from its channels.
 TEST_F(GlRender, CoverageTexturesGoUpAsOneChannelWithTheirOwnMipmaps) {

@@ -2,6 +2,8 @@
 // whichever way they are first reached.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,9 @@
 
 namespace {
 
+using eng::Color;
+using eng::makeMipmaps;
+using eng::mipSize;
 using eng::Rgba8;
 using eng::Texture;
 
@@ -77,6 +82,74 @@ TEST(LazyTexture, APainterThatGetsTheSizeWrongStillLeavesTheAnnouncedSize) {
 }
 
 // Dropping pixels: only what can be painted again goes, and comes back the same.
+TEST(LazyTexture, AWholePainterStartsFromNothingAndStillLeavesTheAnnouncedSize) {
+    std::vector<size_t> handed;
+    auto whole = Texture::lazyWhole(4, 2, [&](std::vector<Rgba8>& p, int w, int h) {
+        handed.push_back(p.size());
+        p.assign(static_cast<size_t>(w * h), Rgba8{1, 2, 3, 4});
+    });
+    auto shrunk = Texture::lazyWhole(3, 3, [](std::vector<Rgba8>& p, int, int) { p.resize(2); });
+    EXPECT_EQ(whole->pixel(3, 1), (Rgba8{1, 2, 3, 4}));
+    whole->dropPixels();
+    EXPECT_FALSE(whole->holdsPixels());
+    EXPECT_EQ(whole->pixels().size(), 8u);
+    EXPECT_EQ(handed, (std::vector<size_t>{0, 0})) << "no cleared buffer, first time or again";
+    EXPECT_EQ(shrunk->pixels().size(), 9u);
+    EXPECT_EQ(shrunk->pixel(2, 2), Rgba8{}) << "the missing part is clear";
+}
+
+struct MipCase {
+    const char* name;
+    int w, h;
+    std::vector<std::pair<int, int>> levels;  // sizes of levels 1, 2, ...
+};
+
+class Mipmaps : public ::testing::TestWithParam<MipCase> {};
+
+TEST_P(Mipmaps, HalveToOneTexelAndKeepAFlatPictureFlat) {
+    const MipCase& c = GetParam();
+    const Rgba8 flat{200, 100, 50, 25};
+    std::vector<Rgba8> level0(static_cast<size_t>(c.w * c.h), flat);
+    const auto levels = makeMipmaps(c.w, c.h, level0);
+    ASSERT_EQ(levels.size(), c.levels.size());
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const auto [w, h] = c.levels[i];
+        EXPECT_EQ(mipSize(c.w, static_cast<int>(i) + 1), w);
+        EXPECT_EQ(mipSize(c.h, static_cast<int>(i) + 1), h);
+        ASSERT_EQ(levels[i].size(), static_cast<size_t>(w * h)) << "level " << i + 1;
+        for (const Rgba8& p : levels[i])
+            ASSERT_EQ(p, flat) << "level " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Mipmaps,
+                         ::testing::Values(MipCase{"Square", 4, 4, {{2, 2}, {1, 1}}},
+                                           MipCase{"Wide", 8, 2, {{4, 1}, {2, 1}, {1, 1}}},
+                                           MipCase{"OddBothWays", 5, 3, {{2, 1}, {1, 1}}},
+                                           MipCase{"OneTexel", 1, 1, {}}),
+                         hr::test::CaseName{});
+
+TEST(MipmapLevels, EachTexelIsTheRoundedMeanOfTheBlockUnderIt) {
+    // Bottom row first: (0,0)=0 (1,0)=10 (2,0)=90, (0,1)=20 (1,1)=31 (2,1)=90.
+    auto grey = [](std::uint8_t v) { return Rgba8{v, v, v, 255}; };
+    std::vector<Rgba8> level0 = {grey(0), grey(10), grey(90), grey(20), grey(31), grey(90)};
+    const auto levels = makeMipmaps(3, 2, level0);
+    ASSERT_EQ(levels.size(), 1u) << "3x2 halves to 1x1 at once";
+    // The odd third column is left out of the first block: (0 + 10 + 20 + 31 + 2) / 4.
+    EXPECT_EQ(levels[0][0], grey(15));
+    EXPECT_TRUE(makeMipmaps(3, 2, {grey(1)}).empty()) << "pixels of another size: no levels";
+}
+
+TEST(MipmapLevels, MadeLevelsGoWhenThePixelsChange) {
+    auto t = Texture::create(4, 4, Color::white());
+    t->setMipmaps(makeMipmaps(4, 4, t->pixels()));
+    t->mutablePixels()[0] = Rgba8{};
+    EXPECT_TRUE(t->takeMipmaps().empty()) << "levels of the old pixels are stale";
+    t->setMipmaps(makeMipmaps(4, 4, t->pixels()));
+    EXPECT_EQ(t->takeMipmaps().size(), 2u);
+    EXPECT_TRUE(t->takeMipmaps().empty()) << "taken once";
+}
+
 TEST(TexturePixels, DropOnlyWhatCanBePaintedAgainAndPaintItTheSame) {
     int paints = 0;
     auto lazy = Texture::lazy(3, 2, [&](std::vector<Rgba8>& pixels, int, int) {

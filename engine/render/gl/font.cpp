@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include <stb_truetype.h>
 
@@ -98,10 +97,17 @@ bool FontLibrary::available(FontWeight weight) {
     if (faces_[w]) return true;
     if (tried_[w]) return false;
     tried_[w] = true;
-    std::ifstream in(paths_[w], std::ios::binary);
+    std::ifstream in(paths_[w], std::ios::binary | std::ios::ate);
     auto face = std::make_unique<Face>();
-    if (in)
-        face->data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read: a character at a time, the two faces took milliseconds of start-up.
+    if (in) {
+        const std::streamoff size = in.tellg();
+        if (size > 0) {
+            face->data->resize(static_cast<size_t>(size));
+            in.seekg(0);
+            if (!in.read(reinterpret_cast<char*>(face->data->data()), size)) face->data->clear();
+        }
+    }
     if (face->data->empty()) {
         error_ = "font " + paths_[w] +
                  " is missing: install the Debian package fonts-dejavu-core; text is not drawn";

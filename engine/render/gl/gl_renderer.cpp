@@ -133,6 +133,7 @@ struct GlRenderer::Impl {
     std::shared_ptr<Texture> blob;
     std::shared_ptr<Mesh> warmQuad;  // what a picture drawn ahead is drawn on
     int framesDrawn = 0;
+    bool meshBuilt = false, meshFailed = false;  // the lit mesh program, made when first needed
     bool untexturedDrawnAhead = false;
     bool resolvedAhead = false;
     int framesSinceCollect = 0;
@@ -183,26 +184,13 @@ GlRenderer::GlRenderer(Engine& engine, GlRendererOptions options)
         return;
     }
     Impl& m = *impl_;
-    if (!m.mesh.build("mesh", gl::shaders::kMeshVertex, gl::shaders::kMeshFragment, error_) ||
-        !m.quads.init(error_)) {
+    // The lit mesh program waits for the first frame with a camera (or the pictures drawn
+    // ahead from the second frame): the start menu's first frame draws only the 2D layer,
+    // and a compile costs milliseconds on a software rasterizer.
+    if (!m.quads.init(error_)) {
         log::errorf("renderer: %s", error_.c_str());
         return;
     }
-    m.mesh.use();
-    m.u = {m.mesh.uniform("uViewProjection"),
-           m.mesh.uniform("uUvTransform"),
-           m.mesh.uniform("uColor"),
-           m.mesh.uniform("uHasTexture"),
-           m.mesh.uniform("uUnlit"),
-           m.mesh.uniform("uLightDirection"),
-           m.mesh.uniform("uLightColor"),
-           m.mesh.uniform("uAmbient"),
-           m.mesh.uniform("uEye"),
-           m.mesh.uniform("uSpecular"),
-           m.mesh.uniform("uShininess"),
-           m.mesh.uniform("uRim"),
-           m.mesh.uniform("uEmission")};
-    glUniform1i(m.mesh.uniform("uTexture"), 0);
     glGenBuffers(1, &m.instanceBuffer);
     glGetIntegerv(GL_MAX_SAMPLES, &m.maxSamples);
     if (options_.msaaSamples == kMsaaAuto) {
@@ -251,12 +239,41 @@ bool GlRenderer::redrawWith(const std::function<void(Painter2D&)>& over) {
     return true;
 }
 
+bool GlRenderer::meshProgramReady() {
+    Impl& m = *impl_;
+    if (m.meshBuilt) return true;
+    if (m.meshFailed) return false;
+    if (!m.mesh.build("mesh", gl::shaders::kMeshVertex, gl::shaders::kMeshFragment, error_)) {
+        // Said once; the 2D layer still draws.
+        m.meshFailed = true;
+        log::errorf("renderer: %s", error_.c_str());
+        return false;
+    }
+    m.mesh.use();
+    m.u = {m.mesh.uniform("uViewProjection"),
+           m.mesh.uniform("uUvTransform"),
+           m.mesh.uniform("uColor"),
+           m.mesh.uniform("uHasTexture"),
+           m.mesh.uniform("uUnlit"),
+           m.mesh.uniform("uLightDirection"),
+           m.mesh.uniform("uLightColor"),
+           m.mesh.uniform("uAmbient"),
+           m.mesh.uniform("uEye"),
+           m.mesh.uniform("uSpecular"),
+           m.mesh.uniform("uShininess"),
+           m.mesh.uniform("uRim"),
+           m.mesh.uniform("uEmission")};
+    glUniform1i(m.mesh.uniform("uTexture"), 0);
+    m.meshBuilt = true;
+    return true;
+}
+
 void GlRenderer::drawOneAhead(bool cameraFrame) {
     Impl& m = *impl_;
     // The first frame goes out as soon as it can; the pictures wait for the next.
     if (m.framesDrawn++ == 0) return;
     auto* ahead = engine().system<DrawAhead>();
-    if (!ahead || ahead->pending() == 0) return;
+    if (!ahead || ahead->pending() == 0 || !meshProgramReady()) return;
     // Drawn into the 3D picture's own target (a scene without a camera has not made it
     // yet: made here, in the start-up wait, not on the game's first frame).
     const ScreenSize screen = engine().screen();
@@ -392,7 +409,7 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (camera) {
+    if (camera && meshProgramReady()) {
         gl::CameraMatrices cam = gl::cameraMatrices(*camera);
         gl::Frustum frustum = gl::Frustum::fromViewProjection(cam.viewProjection);
         m.instances.clear();

@@ -104,6 +104,8 @@ public:
 
 private:
     void drawFrame(const std::function<void(Painter2D&)>* over = nullptr);
+    // Builds the lit mesh program on first use; false (said once) when it does not build.
+    bool meshProgramReady();
     void drawOneAhead(bool cameraFrame);
     void drawAheadInto(const std::shared_ptr<Texture>& texture);
     void drawQuadsAhead(const std::shared_ptr<Texture>& texture);

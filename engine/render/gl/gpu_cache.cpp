@@ -38,53 +38,19 @@ GLuint TextureCache::get(const std::shared_ptr<Texture>& texture, UploadStats& s
 
 namespace {
 
-int channelSum(const Rgba8& a, const Rgba8& b, const Rgba8& c, const Rgba8& d, int k) {
-    auto ch = [k](const Rgba8& p) { return int{k == 0 ? p.r : k == 1 ? p.g : k == 2 ? p.b : p.a}; };
-    return ch(a) + ch(b) + ch(c) + ch(d);
-}
-
-std::uint8_t meanOf(int sum) {
-    return static_cast<std::uint8_t>((sum + 2) / 4);
-}
-
-Rgba8 mean4(const Rgba8& a, const Rgba8& b, const Rgba8& c, const Rgba8& d) {
-    return {meanOf(channelSum(a, b, c, d, 0)), meanOf(channelSum(a, b, c, d, 1)),
-            meanOf(channelSum(a, b, c, d, 2)), meanOf(channelSum(a, b, c, d, 3))};
-}
-
-std::uint8_t mean4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
-    return meanOf(int{a} + int{b} + int{c} + int{d});
-}
-
-template <typename Texel>
-void halveInto(int w, int h, const Texel* src, int w2, int h2, Texel* dst) {
-    // Each texel of the smaller level is the mean of the 2 x 2 block under it (an odd
-    // edge repeats its last row or column), rounded: what glGenerateMipmap's box filter
-    // gives for 8-bit channels.
+// A coverage level halved by the rule halveInto applies to each channel of a colour one.
+void halveCoverage(int w, int h, const std::uint8_t* src, int w2, int h2, std::uint8_t* dst) {
     for (int y = 0; y < h2; ++y) {
-        const Texel* r0 =
+        const std::uint8_t* r0 =
             src + static_cast<size_t>(std::min(2 * y, h - 1)) * static_cast<size_t>(w);
-        const Texel* r1 =
+        const std::uint8_t* r1 =
             src + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * static_cast<size_t>(w);
-        Texel* out = dst + static_cast<size_t>(y) * static_cast<size_t>(w2);
+        std::uint8_t* out = dst + static_cast<size_t>(y) * static_cast<size_t>(w2);
         for (int x = 0; x < w2; ++x) {
             int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-            out[x] = mean4(r0[x0], r0[x1], r1[x0], r1[x1]);
+            out[x] = static_cast<std::uint8_t>((r0[x0] + r0[x1] + r1[x0] + r1[x1] + 2) / 4);
         }
     }
-}
-
-struct GlFormat {
-    GLint internal;
-    GLenum format;
-};
-
-template <typename Texel>
-constexpr GlFormat glFormatOf() {
-    if constexpr (sizeof(Texel) == 1)
-        return {GL_R8, GL_RED};
-    else
-        return {GL_RGBA8, GL_RGBA};
 }
 
 // Scratch this large or smaller stays for the next upload; a larger one (a big
@@ -98,43 +64,46 @@ void trim(std::vector<Texel>& v) {
 
 }  // namespace
 
-template <typename Texel>
-void TextureCache::uploadMipmaps(int w, int h, const Texel* level0,
-                                 std::vector<Texel> (&scratch)[2]) {
-    // Made here rather than by glGenerateMipmap: on a software rasterizer (llvmpipe) the
-    // first mipmap of each kind of texture compiles a blit program, 60 to 120 ms on the
-    // frame that first shows the texture. The box filter on the CPU costs a fraction of
-    // a millisecond for a 256 x 256 texture.
-    constexpr GlFormat f = glFormatOf<Texel>();
-    const Texel* src = level0;
+void TextureCache::uploadMipmaps(int w, int h, const Rgba8* level0,
+                                 const std::vector<std::vector<Rgba8>>& made) {
+    // Made on the CPU rather than by glGenerateMipmap: on a software rasterizer (llvmpipe)
+    // the first mipmap of each kind of texture compiles a blit program, 60 to 120 ms on
+    // the frame that first shows the texture. A picture painted on a worker comes with
+    // its levels made there (`made`); any other is halved here.
+    const Rgba8* src = level0;
+    std::vector<Rgba8>* buffers[2] = {&mipScratch_[0], &mipScratch_[1]};
     for (int level = 1; w > 1 || h > 1; ++level) {
         int w2 = std::max(1, w / 2), h2 = std::max(1, h / 2);
-        std::vector<Texel>& dst = scratch[level % 2];
-        dst.resize(static_cast<size_t>(w2) * static_cast<size_t>(h2));
-        halveInto(w, h, src, w2, h2, dst.data());
-        glTexImage2D(GL_TEXTURE_2D, level, f.internal, w2, h2, 0, f.format, GL_UNSIGNED_BYTE,
-                     dst.data());
-        src = dst.data();
+        const size_t n = static_cast<size_t>(w2) * static_cast<size_t>(h2);
+        const Rgba8* out = nullptr;
+        if (made.size() >= static_cast<size_t>(level) &&
+            made[static_cast<size_t>(level - 1)].size() == n) {
+            out = made[static_cast<size_t>(level - 1)].data();
+        } else {
+            std::vector<Rgba8>& dst = *buffers[level % 2];
+            dst.resize(n);
+            halveInto(w, h, src, w2, h2, dst.data());
+            out = dst.data();
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, out);
+        src = out;
         w = w2;
         h = h2;
     }
 }
 
-template <typename Texel>
-void TextureCache::uploadLevels(const Texture& t, const Entry& e, const Texel* level0) {
-    constexpr GlFormat f = glFormatOf<Texel>();
-    // Row 0 of a Texture is its bottom row, which is where OpenGL starts too.
-    if (e.width == t.width() && e.height == t.height() && e.format == t.format)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), f.format, GL_UNSIGNED_BYTE,
-                        level0);
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, f.internal, t.width(), t.height(), 0, f.format,
-                     GL_UNSIGNED_BYTE, level0);
-    if (t.filter != FilterMode::Trilinear) return;
-    if constexpr (sizeof(Texel) == 1)
-        uploadMipmaps(t.width(), t.height(), level0, coverageScratch_);
-    else
-        uploadMipmaps(t.width(), t.height(), level0, mipScratch_);
+void TextureCache::uploadCoverageMipmaps(int w, int h, const std::uint8_t* level0) {
+    const std::uint8_t* src = level0;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+        int w2 = std::max(1, w / 2), h2 = std::max(1, h / 2);
+        std::vector<std::uint8_t>& dst = coverageScratch_[level % 2];
+        dst.resize(static_cast<size_t>(w2) * static_cast<size_t>(h2));
+        halveCoverage(w, h, src, w2, h2, dst.data());
+        glTexImage2D(GL_TEXTURE_2D, level, GL_R8, w2, h2, 0, GL_RED, GL_UNSIGNED_BYTE, dst.data());
+        src = dst.data();
+        w = w2;
+        h = h2;
+    }
 }
 
 void TextureCache::upload(const Texture& t, Entry& e) {
@@ -153,16 +122,36 @@ void TextureCache::upload(const Texture& t, Entry& e) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mips ? 1000 : 0);
+    // Row 0 of a Texture is its bottom row, which is where OpenGL starts too.
+    bool resize = e.width != t.width() || e.height != t.height() || e.format != t.format;
     if (t.format == TexelFormat::Coverage) {
         // Only the coverage goes up: one byte a texel, read back as white x coverage.
         const std::vector<Rgba8>& px = t.pixels();
         coverage_.resize(px.size());
         std::transform(px.begin(), px.end(), coverage_.begin(), [](const Rgba8& p) { return p.a; });
-        uploadLevels(t, e, coverage_.data());
-        trim(coverage_);
+        if (resize)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width(), t.height(), 0, GL_RED,
+                         GL_UNSIGNED_BYTE, coverage_.data());
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RED, GL_UNSIGNED_BYTE,
+                            coverage_.data());
+        if (mips) uploadCoverageMipmaps(t.width(), t.height(), coverage_.data());
+        t.takeMipmaps();  // colour levels: not what goes up
     } else {
-        uploadLevels(t, e, t.pixels().data());
+        if (resize)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, t.pixels().data());
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA,
+                            GL_UNSIGNED_BYTE, t.pixels().data());
+        if (mips) {
+            const std::vector<std::vector<Rgba8>> made = t.takeMipmaps();
+            uploadMipmaps(t.width(), t.height(), t.pixels().data(), made);
+        } else {
+            t.takeMipmaps();  // none are uploaded
+        }
     }
+    trim(coverage_);
     for (auto& v : mipScratch_)
         trim(v);
     for (auto& v : coverageScratch_)

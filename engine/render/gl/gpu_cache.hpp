@@ -43,11 +43,9 @@ private:
         TexelFormat format = TexelFormat::Rgba8;
     };
     void upload(const Texture& t, Entry& e);
-    template <typename Texel>
-    void uploadLevels(const Texture& t, const Entry& e, const Texel* level0);
-    template <typename Texel>
-    void uploadMipmaps(int width, int height, const Texel* level0,
-                       std::vector<Texel> (&scratch)[2]);
+    void uploadMipmaps(int width, int height, const Rgba8* level0,
+                       const std::vector<std::vector<Rgba8>>& made);
+    void uploadCoverageMipmaps(int width, int height, const std::uint8_t* level0);
     std::unordered_map<const Texture*, Entry> entries_;
     // The levels being made and a coverage texture's bytes; small ones are kept for
     // their capacity (no allocation when a small texture changes every frame).
