@@ -158,6 +158,8 @@ int runGame(const AppOptions& options) {
     // Headless, --size is the emulated phone's screen.
     if (!window && options.sizeGiven) config.screen = {options.windowWidth, options.windowHeight};
     eng::Engine engine(config);
+    // Headless without a screenshot, nobody sees a frame: draw-only work is skipped.
+    engine.setFramesSeen(window != nullptr);
     if (!engine.resources().checkAssetsDir()) return 2;
     // The game cannot run without its stage and ball tables.
     if (auto fault = validateTables(engine.resources())) {

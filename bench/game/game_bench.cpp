@@ -269,12 +269,14 @@ void BM_RawBulletStepSameBodies(benchmark::State& state) {
 }
 BENCHMARK(BM_RawBulletStepSameBodies)->ArgName("sliding")->Arg(0)->Arg(1)->Iterations(20000);
 
-// A whole game, autoplayed through scripted swipes until game over.
+// A whole game, autoplayed through scripted swipes until game over, headless: nothing
+// draws its frames.
 void BM_AutoplayWholeGame(benchmark::State& state) {
     double gameSeconds = 0, realSeconds = 0, wall = 0;
     int frames = 0;
     for (auto _ : state) {
         Game g;
+        g.engine.setFramesSeen(false);  // as `hooprush --headless` runs it
         eng::ScriptedInput input;
         g.engine.input().setSource(&input);
         auto& player = g.engine.createObject("AutoPlayer").addComponent<hoop::AutoPlayer>();

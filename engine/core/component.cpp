@@ -25,6 +25,7 @@ void Component::setEnabled(bool on) {
         engine().activate(*this);
     } else if (enabledState_) {
         enabledState_ = false;
+        engine().runningChanged(*this);
         OnDisable();
     }
 }

@@ -57,13 +57,26 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-    // Physics notifications (filled in by engine/physics).
-    virtual void OnTriggerEnter(Collider& /*other*/) {}
-    virtual void OnTriggerStay(Collider& /*other*/) {}
-    virtual void OnTriggerExit(Collider& /*other*/) {}
-    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
-    virtual void OnCollisionStay(const Collision& /*collision*/) {}
-    virtual void OnCollisionExit(const Collision& /*collision*/) {}
+    // Physics notifications (filled in by engine/physics). Like the three above, their
+    // empty defaults tell the physics world to stop calling them for this component,
+    // so an override must not call the Component versions.
+    virtual void OnTriggerEnter(Collider& /*other*/) { unwantedContacts_ |= kNoTriggerEnter; }
+    virtual void OnTriggerStay(Collider& /*other*/) { unwantedContacts_ |= kNoTriggerStay; }
+    virtual void OnTriggerExit(Collider& /*other*/) { unwantedContacts_ |= kNoTriggerExit; }
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {
+        unwantedContacts_ |= kNoCollisionEnter;
+    }
+    virtual void OnCollisionStay(const Collision& /*collision*/) {
+        unwantedContacts_ |= kNoCollisionStay;
+    }
+    virtual void OnCollisionExit(const Collision& /*collision*/) {
+        unwantedContacts_ |= kNoCollisionExit;
+    }
+    // The physics notifications found not overridden so far, one bit each.
+    static constexpr std::uint8_t kNoTriggerEnter = 1, kNoTriggerStay = 2, kNoTriggerExit = 4,
+                                  kNoCollisionEnter = 8, kNoCollisionStay = 16,
+                                  kNoCollisionExit = 32;
+    std::uint8_t unwantedContacts() const { return unwantedContacts_; }
 
     // A named text message (Object::sendMessage). Return true when handled.
     virtual bool OnMessage(std::string_view /*name*/, std::string_view /*payload*/) {
@@ -91,6 +104,7 @@ private:
     bool enabledState_ = false;  // OnEnable has run more recently than OnDisable
     bool destroyed_ = false;     // OnDestroy has run or is about to
     bool markedForDestroy_ = false;
+    std::uint8_t unwantedContacts_ = 0;
 };
 
 }  // namespace eng

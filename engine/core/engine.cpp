@@ -184,12 +184,22 @@ void Engine::skipCallback(const Component& c, std::uint8_t callback) {
         componentSkips_[c.engineIndex_] |= callback;
 }
 
+void Engine::runningChanged(const Component& c) {
+    if (c.engineIndex_ >= components_.size() || components_[c.engineIndex_] != &c) return;
+    std::uint8_t& bits = componentSkips_[c.engineIndex_];
+    if (c.started_ && c.enabledState_)
+        bits &= static_cast<std::uint8_t>(~kNotRunning);
+    else
+        bits |= kNotRunning;
+}
+
 void Engine::componentAttached(Component& c) {
     c.engineIndex_ = components_.size();
     components_.push_back(&c);
-    componentSkips_.push_back(0);
+    componentSkips_.push_back(kNotRunning);
     c.pendingIndex_ = pendingStart_.size();
     pendingStart_.push_back(&c);
+    startsWaiting_ = true;
     if (building())
         buildQueues_.back().push_back(&c);
     else
@@ -206,6 +216,8 @@ void Engine::activate(Component& c) {
     }
     if (c.enabled_ && !c.enabledState_) {
         c.enabledState_ = true;
+        runningChanged(c);
+        if (!c.started_) startsWaiting_ = true;
         c.OnEnable();
     }
 }
@@ -213,6 +225,7 @@ void Engine::activate(Component& c) {
 void Engine::deactivate(Component& c) {
     if (c.enabledState_) {
         c.enabledState_ = false;
+        runningChanged(c);
         c.OnDisable();
     }
     // Deactivating the object (not only disabling the component) ends its routines.
@@ -220,6 +233,9 @@ void Engine::deactivate(Component& c) {
 }
 
 void Engine::runPendingStarts() {
+    // Nothing was added or enabled since the last look: none of the waiting can start.
+    if (!startsWaiting_) return;
+    startsWaiting_ = false;
     bool any = false;
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
@@ -234,6 +250,7 @@ void Engine::runPendingStarts() {
         }
         if (!c->enabledState_) continue;  // waits until it is active and enabled
         c->started_ = true;
+        runningChanged(*c);
         pendingStart_[i] = nullptr;
         any = true;
         c->Start();
@@ -292,8 +309,10 @@ void Engine::destroyNow(Object& root) {
     for (Object* o : subtree) {
         for (auto& c : o->components_) {
             routines_.stopAllOwnedBy(c.get());
-            if (c->engineIndex_ < components_.size() && components_[c->engineIndex_] == c.get())
+            if (c->engineIndex_ < components_.size() && components_[c->engineIndex_] == c.get()) {
                 components_[c->engineIndex_] = nullptr;
+                componentSkips_[c->engineIndex_] |= kNotRunning;
+            }
             // By its index: a search per component made closing a long list quadratic
             // (components of inactive objects wait there for their Start).
             forgetPendingStart(*c);
@@ -313,14 +332,17 @@ void Engine::destroyComponentNow(Component& c) {
     if (c.destroyed_) return;
     if (c.enabledState_) {
         c.enabledState_ = false;
+        runningChanged(c);
         c.OnDisable();
     }
     routines_.stopAllOwnedBy(&c);
     c.destroyed_ = true;
     if (c.awoken_) c.OnDestroy();
     routines_.stopAllOwnedBy(&c);
-    if (c.engineIndex_ < components_.size() && components_[c.engineIndex_] == &c)
+    if (c.engineIndex_ < components_.size() && components_[c.engineIndex_] == &c) {
         components_[c.engineIndex_] = nullptr;
+        componentSkips_[c.engineIndex_] |= kNotRunning;
+    }
     forgetPendingStart(c);
     componentsNeedCompact_ = true;
     auto& list = c.object_->components_;
@@ -486,9 +508,8 @@ void Engine::frame() {
         time_.fixedTime_ += fixed;
         time_.inFixedStep_ = true;
         for (size_t i = 0, n = components_.size(); i < n; ++i) {
-            if (componentSkips_[i] & kSkipFixedUpdate) continue;
-            Component* c = components_[i];
-            if (c && c->started_ && c->enabledState_) c->FixedUpdate();
+            if (componentSkips_[i] & (kSkipFixedUpdate | kNotRunning)) continue;
+            components_[i]->FixedUpdate();
         }
         for (auto& s : systems_)
             s->fixedStep(static_cast<float>(fixed));
@@ -500,16 +521,14 @@ void Engine::frame() {
         s->earlyUpdate();
     runPendingStarts();
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        if (componentSkips_[i] & kSkipUpdate) continue;
-        Component* c = components_[i];
-        if (c && c->started_ && c->enabledState_) c->Update();
+        if (componentSkips_[i] & (kSkipUpdate | kNotRunning)) continue;
+        components_[i]->Update();
     }
     routines_.resumeReady();
     tweens_.step();
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        if (componentSkips_[i] & kSkipLateUpdate) continue;
-        Component* c = components_[i];
-        if (c && c->started_ && c->enabledState_) c->LateUpdate();
+        if (componentSkips_[i] & (kSkipLateUpdate | kNotRunning)) continue;
+        components_[i]->LateUpdate();
     }
     for (auto& s : systems_)
         s->lateFrame();

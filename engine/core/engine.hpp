@@ -97,6 +97,12 @@ public:
     void setPlatform(RuntimePlatform p) { platform_ = p; }
     ScreenSize screen() const { return screen_; }
     void setScreenSize(ScreenSize s);
+    // Whether anyone will see this engine's frames (true unless told otherwise). A run
+    // that nothing draws (headless, no screenshot) turns it off, and components skip
+    // work that only feeds the picture: the net's cloth, trail meshes. What the game
+    // does, its rules and its bodies, never depends on it.
+    bool framesSeen() const { return framesSeen_; }
+    void setFramesSeen(bool seen) { framesSeen_ = seen; }
     PlatformHost& host() { return *host_; }
     void setHost(std::unique_ptr<PlatformHost> host);
     void openURL(std::string_view url) { host_->openURL(url); }
@@ -200,6 +206,9 @@ public:
     // empty defaults, so a component that overrides them is never skipped.
     static constexpr std::uint8_t kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
     void skipCallback(const Component& c, std::uint8_t callback);
+    // The component was started, enabled or disabled: the frame's walks read that from
+    // one byte per component instead of the component itself.
+    void runningChanged(const Component& c);
 
 private:
     void forgetPendingStart(Component& c);
@@ -237,10 +246,15 @@ private:
 
     std::vector<std::unique_ptr<Object>> objects_;  // creation order; null once destroyed
     std::vector<Component*> components_;            // creation order, null once destroyed
-    // Per entry of components_: the kSkip bits of the callbacks it does not override, so
-    // a frame passes over thousands of plain widgets without touching them.
+    // Per entry of components_: the kSkip bits of the callbacks it does not override, and
+    // kNotRunning while it is not both started and enabled, so a frame passes over
+    // thousands of plain widgets and inactive panels without touching them.
+    static constexpr std::uint8_t kNotRunning = 8;
     std::vector<std::uint8_t> componentSkips_;
     std::vector<Component*> pendingStart_;
+    // A component may have become ready to start since the waiting list was last looked
+    // at (one was added or enabled).
+    bool startsWaiting_ = false;
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     std::vector<std::vector<Component*>> buildQueues_;
@@ -256,6 +270,7 @@ private:
     std::string pendingScene_;
     std::shared_ptr<SceneLoadOperation> pendingAsync_;
     bool quitRequested_ = false;
+    bool framesSeen_ = true;
 };
 
 // The engine that owns `c` (shorthand for components of game code).

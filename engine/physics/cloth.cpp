@@ -425,6 +425,10 @@ void Cloth::push(Vec3 velocity, float outward) {
 
 void Cloth::simulate(float dt, Vec3 gravity) {
     if (w_.empty()) return;
+    if (skipped_) {
+        skipped_ = false;
+        resetToRest();
+    }
     if (dt > 0) lastStep_ = dt;
     const Transform& t = transform();
     if (float s = uniformScale(t); s != restScale_) scaleRestLengths(s);

@@ -9,7 +9,8 @@
 //
 // The cloth owns its mesh, in the object's space, updated in place every fixed step
 // (markChanged): a MeshRenderer on the same object draws it. The physics world steps
-// every enabled cloth after the rigid bodies, so it sees the balls where they are now.
+// every enabled cloth after the rigid bodies, so it sees the balls where they are now;
+// when nothing will draw the frames it skips them (skipStep).
 //
 // The solver works on whole rows at a time (strands between two rows, then each ring)
 // with a square-root-free length correction, so the compiler turns it into vector
@@ -96,6 +97,10 @@ public:
 
     // One step: called by the physics world in its fixed step.
     void simulate(float dt, Vec3 gravity);
+    // A step nobody will see (Engine::framesSeen is off): the cloth stands still, and
+    // the next simulate puts it back on its rest shape first. Nothing else reads the
+    // cloth, so skipping it changes nothing but the picture.
+    void skipStep() { skipped_ = true; }
 
 private:
     struct Sphere {
@@ -142,6 +147,7 @@ private:
     float margin_ = 0.01f;
     float lastStep_ = 0.02f;  // the last step's length: a push is a velocity over it
     bool useGravity_ = true;
+    bool skipped_ = false;  // steps were skipped: rest shape before the next one
     PhysicsWorld* world_ = nullptr;
     friend class PhysicsWorld;
 };

@@ -201,12 +201,27 @@ void ContactTracker::deliver(EventType type, const Pair& pair) {
     Collider* const first = pair.first.get();
     Collider* const second = pair.second.get();
     if (!first || !second) return;
+    std::uint8_t unwanted = 0;
+    switch (type) {
+        case EventType::Enter:
+            unwanted = pair.trigger ? Component::kNoTriggerEnter : Component::kNoCollisionEnter;
+            break;
+        case EventType::Stay:
+            unwanted = pair.trigger ? Component::kNoTriggerStay : Component::kNoCollisionStay;
+            break;
+        case EventType::Exit:
+            unwanted = pair.trigger ? Component::kNoTriggerExit : Component::kNoCollisionExit;
+            break;
+    }
     for (int side = 0; side < 2; ++side) {
         Collider* self = side == 0 ? first : second;
         Collider* other = side == 0 ? second : first;
         const float sign = side == 0 ? 1.0f : -1.0f;
+        // Filled for the first component of this side that takes the call.
         Collision col;
-        if (!pair.trigger) {
+        bool filled = pair.trigger;
+        auto fill = [&] {
+            filled = true;
             col.collider = other;
             col.object = &other->object();
             col.rigidbody = other->attachedRigidbody();
@@ -218,11 +233,13 @@ void ContactTracker::deliver(EventType type, const Pair& pair) {
                 cp.normal = cp.normal * sign;
                 col.contacts[static_cast<size_t>(k)] = cp;
             }
-        }
+        };
         Object& target = self->object();
         // By index, re-reading the size: a callback may add components.
         for (size_t i = 0; i < target.components().size(); ++i) {
             Component* comp = target.components()[i].get();
+            if (comp->unwantedContacts() & unwanted) continue;  // keeps the empty default
+            if (!filled) fill();
             if (pair.trigger) {
                 switch (type) {
                     case EventType::Enter:

@@ -540,8 +540,13 @@ void PhysicsWorld::fixedStep(float dt) {
     beforeStep(dt);
     impl_->world.stepSimulation(dt, 0);
     afterStep(dt);
+    // The cloth moves no body: unseen, it need not move at all.
+    const bool seen = engine().framesSeen();
     for (size_t i = 0; i < cloths_.size(); ++i)
-        cloths_[i]->simulate(dt, settings_.gravity);
+        if (seen)
+            cloths_[i]->simulate(dt, settings_.gravity);
+        else
+            cloths_[i]->skipStep();
     impl_->contacts.scan(impl_->dispatcher, settings_.contactOffset);
     impl_->currentStep = stepCount_ + 1;
     // Callbacks last: they may change anything, and the step is over.

@@ -5,7 +5,7 @@
 //      bodies whose transform someone else set),
 //   2. runs one Bullet step of exactly dt (same inputs, bit-identical trajectories),
 //   3. writes dynamic bodies back to their transforms,
-//   4. steps every cloth,
+//   4. steps every cloth (unless nothing will see the frames: Engine::framesSeen),
 //   5. sends collision and trigger enter / stay / exit to every component of both
 //      objects (disabled ones too, so a callback may enable them), found by comparing
 //      this step's touching pairs with the previous step's, in the order of the

@@ -115,6 +115,35 @@ TEST_F(Nets, UpdatesItsMeshInPlaceInTheObjectsSpace) {
     EXPECT_GT(eng::dot(side.normal, outward.normalized()), 0.5f);
 }
 
+TEST_F(Nets, StandsStillWhileNobodySeesTheFramesAndWakesOnItsRestShape) {
+    auto& basket = engine.createObject("basket");
+    auto& o = engine.createObject("net", &basket);
+    o.transform().setLocalPosition({0, 3, 0});
+    auto& cloth = o.addComponent<eng::Cloth>();
+    cloth.buildTube({});
+    steps(40);  // hanging, stretched by its weight
+    const int bottom = cloth.particleCount() - 1;
+    const Vec3 hung = cloth.particle(bottom);
+    const auto meshVersion = cloth.mesh()->version();
+    engine.setFramesSeen(false);
+    basket.transform().setLocalPosition({0.5f, 0, 0});
+    steps(40);
+    EXPECT_EQ(cloth.particle(bottom).x, hung.x) << "not stepped";
+    EXPECT_EQ(cloth.particle(0).x, eng::Cloth::Tube{}.topRadius) << "not even its pinned ring";
+    EXPECT_EQ(cloth.mesh()->version(), meshVersion);
+    // Seen again: back on the rest shape where the basket is now, then stepped from
+    // there (not swung across from where it stood).
+    engine.setFramesSeen(true);
+    steps(1);
+    const eng::Cloth::Tube tube;
+    expectNear(cloth.particle(0), {0.5f + tube.topRadius, 3, 0}, 1e-5f);
+    const Vec3 woke = cloth.particle(bottom);
+    EXPECT_NEAR(std::hypot(woke.x - 0.5f, woke.z), tube.bottomRadius, 0.005f);
+    EXPECT_NEAR(woke.y, 3 - tube.length, 0.005f) << "one step off its rest shape";
+    EXPECT_LT(hung.y, 3 - tube.length - 0.01f) << "the hanging net was not on it";
+    EXPECT_GT(cloth.mesh()->version(), meshVersion);
+}
+
 // ---------------------------------------------------------------- sphere colliders
 
 struct SphereCase {

@@ -2,6 +2,8 @@
 // missing font.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -182,6 +184,63 @@ TEST(FontsMissing, NothingIsPackedAheadForAMissingFace) {
     EXPECT_FALSE(fonts.packAhead(FontWeight::Regular, 24));
     EXPECT_EQ(fonts.atlasesPackingAhead(), 0u);
 }
+
+// Every glyph of the atlas (ASCII and Latin-1), laid out at one size.
+std::string everyGlyph() {
+    std::string s;
+    for (int c = 33; c < 127; ++c)
+        s += static_cast<char>(c);
+    for (int c = 161; c < 256; ++c) {  // two bytes of UTF-8 each
+        s += static_cast<char>(0xc0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3f));
+    }
+    return s;
+}
+
+class AtlasSizes : public Fonts, public ::testing::WithParamInterface<int> {};
+TEST_P(AtlasSizes, HoldEveryGlyphInLittleMoreThanTheirOwnArea) {
+    TextStyle st;
+    st.size = static_cast<float>(GetParam());
+    st.wrap = false;
+    const auto* atlas = fonts.layout(everyGlyph(), {0, 0, 1e6f, 1e6f}, st, glyphs);
+    ASSERT_TRUE(atlas);
+    const Texture& t = **atlas;
+    EXPECT_EQ(t.format, TexelFormat::Coverage) << "glyphs go to the GPU as one channel";
+    ASSERT_GT(glyphs.size(), 180u);
+    double glyphArea = 0;
+    for (const GlyphQuad& g : glyphs) {
+        // Inside the atlas, and drawn from texels that hold ink: a glyph cut off by the
+        // atlas's trimmed height, or placed by the wrong height, reads empty rows.
+        int x0 = static_cast<int>(std::lround(g.uv.x * static_cast<float>(t.width())));
+        int y0 = static_cast<int>(std::lround(g.uv.y * static_cast<float>(t.height())));
+        int w = static_cast<int>(std::lround(g.uv.width * static_cast<float>(t.width())));
+        int h = static_cast<int>(std::lround(g.uv.height * static_cast<float>(t.height())));
+        ASSERT_GE(x0, 0);
+        ASSERT_GE(y0, 0);
+        ASSERT_LE(x0 + w, t.width());
+        ASSERT_LE(y0 + h, t.height());
+        int ink = 0, firstRow = 0, lastRow = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                Rgba8 p = t.pixel(x, y);
+                EXPECT_EQ(p.r, 255);  // white: the colour comes from the text's tint
+                ink += p.a;
+                if (y == y0) firstRow += p.a;
+                if (y == y0 + h - 1) lastRow += p.a;
+            }
+        EXPECT_GT(ink, 0) << "glyph at " << x0 << "," << y0;
+        EXPECT_GT(firstRow + lastRow, 0) << "a glyph's box reaches its ink at the top or bottom";
+        glyphArea += static_cast<double>(w + 1) * static_cast<double>(h + 1);  // and padding
+    }
+    double atlasArea = static_cast<double>(t.width()) * static_cast<double>(t.height());
+    // The square power-of-two rule this replaced gave 5 to 10 x (at 19 px: 512 x 512 for
+    // about 41 000 px² of glyphs); packed and trimmed it is 1.04 to 1.11 x.
+    EXPECT_LE(atlasArea, 1.3 * glyphArea) << t.width() << " x " << t.height();
+}
+INSTANTIATE_TEST_SUITE_P(Text, AtlasSizes, ::testing::Values(12, 19, 27, 42, 64, 100, 160),
+                         [](const ::testing::TestParamInfo<int>& c) {
+                             return "Px" + std::to_string(c.param);
+                         });
 
 struct SizeCase {
     float in;

@@ -446,8 +446,10 @@ public:
         int score = 0, baskets = 0, chimes = 0;
         bool targetMarked = false, popupSeen = false;
         std::vector<eng::Vec3> balls;
+        int netMoves = 0;  // frames the net's lowest particle moved on
     };
-    Record play(bool effects) {
+    // `seen` false: nothing draws the frames (a headless run), draw-only work is skipped.
+    Record play(bool effects, bool seen = true) {
         Record r;
         std::ostringstream out;
         hoop::GameEventLog log{out};
@@ -456,6 +458,9 @@ public:
         eng::Object* feedback = engine.find(hoop::names::kBasketFeedback);
         if (!feedback) return r;
         if (!effects) feedback->setActive(false);
+        engine.setFramesSeen(seen);
+        eng::Cloth& net = *engine.find(hoop::names::kNet)->getComponent<eng::Cloth>();
+        eng::Vec3 netLow = net.particle(net.particleCount() - 1);
         auto& player = engine.createObject("AutoPlayer").addComponent<hoop::AutoPlayer>();
         player.input = &input;
         auto& cues = *hoop::TalSoundController::data->thisAudio;
@@ -468,6 +473,8 @@ public:
                 if (cues.lastStart().clip == hoop::TalSoundController::data->goalClear) ++r.chimes;
             }
             r.targetMarked = r.targetMarked || fb->targetMarked();
+            if (net.particle(net.particleCount() - 1) != netLow) ++r.netMoves;
+            netLow = net.particle(net.particleCount() - 1);
             for (const auto& p : fb->popups)
                 r.popupSeen = r.popupSeen || p.root->object().activeInHierarchy();
         }
@@ -502,6 +509,23 @@ TEST(FeedbackRules, AGamePlaysOutTheSameWithTheEffectsOnAndOff) {
     }
     std::printf("a minute of autoplay: %d baskets, score %d, %zu event bytes\n", on.baskets,
                 on.score, on.events.size());
+}
+
+// Headless, nothing draws: the net is not simulated, and the game is the same to the bit.
+TEST(FeedbackRules, AGamePlaysOutTheSameWhetherItsFramesAreSeenOrNot) {
+    AutoGame::Record seen = AutoGame().play(true, true);
+    AutoGame::Record unseen = AutoGame().play(true, false);
+    ASSERT_GE(seen.baskets, 3);
+    EXPECT_GT(seen.netMoves, 60 * 30) << "the net swings in a seen game";
+    EXPECT_EQ(unseen.netMoves, 0) << "and stands still in an unseen one";
+    EXPECT_EQ(seen.score, unseen.score);
+    EXPECT_EQ(seen.events, unseen.events);
+    ASSERT_EQ(seen.balls.size(), unseen.balls.size());
+    for (size_t i = 0; i < seen.balls.size(); ++i) {
+        EXPECT_EQ(seen.balls[i].x, unseen.balls[i].x) << "ball " << i;
+        EXPECT_EQ(seen.balls[i].y, unseen.balls[i].y) << "ball " << i;
+        EXPECT_EQ(seen.balls[i].z, unseen.balls[i].z) << "ball " << i;
+    }
 }
 
 }  // namespace

@@ -76,8 +76,7 @@ private:
     struct Packed;
     struct Ahead;
     static int atlasKey(FontWeight weight, int px);
-    static std::shared_ptr<Texture> makeAtlasTexture(const Face& f, int px, int side,
-                                                     std::vector<Rgba8> pixels);
+    static std::shared_ptr<Texture> makeAtlasTexture(const Face& f, int px, Packed& packed);
     Atlas* atlas(FontWeight weight, float size);
     float advance(const Atlas& a, std::uint32_t cp) const;
     // Splits `text` into lines (at '\n', and at spaces to fit `maxWidth` when wrap).

@@ -377,7 +377,7 @@ void GlRenderer::drawQuadsAhead(const std::shared_ptr<Texture>& texture) {
         else
             glDisable(GL_DEPTH_TEST);
         m.quads.begin(Mat4::identity(), &calls);
-        m.quads.add(name, q, Color::white());
+        m.quads.add(name, q, Color::white(), texture && texture->format == TexelFormat::Coverage);
         m.quads.flush();
     }
 }
