@@ -13,6 +13,11 @@
 // (setRepaint). The renderer drops such pixels after each upload (dropPixels); a later
 // read paints them again. Writing through mutablePixels() takes the painter away: the
 // pixels are then the only copy of what the texture shows.
+//
+// A coverage texture (glyph atlases) is white with its alpha as the only thing that
+// varies: the GPU keeps one byte a texel of it and draws it as white x coverage, a
+// quarter of an RGBA copy. Its pixels in memory stay RGBA (white, coverage in alpha),
+// so everything that reads them sees the same picture either way.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +30,7 @@ namespace eng {
 
 enum class FilterMode : std::uint8_t { Point, Bilinear, Trilinear };
 enum class WrapMode : std::uint8_t { Clamp, Repeat };
+enum class TexelFormat : std::uint8_t { Rgba8, Coverage };
 
 struct Rgba8 {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -100,6 +106,7 @@ public:
 
     FilterMode filter = FilterMode::Trilinear;
     WrapMode wrap = WrapMode::Clamp;
+    TexelFormat format = TexelFormat::Rgba8;
     std::string name;
 
 private:

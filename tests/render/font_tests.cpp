@@ -1,6 +1,10 @@
 // Text layout through stb_truetype, on the CPU: sizes, lines, alignment, UTF-8, and a
 // missing font.
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -125,6 +129,118 @@ TEST_F(Fonts, AtlasesAreCachedPerSizeStep) {
     EXPECT_NE(a->get(), c->get());
     EXPECT_EQ(fonts.atlasCount(), 2u);
 }
+
+TEST_F(Fonts, AnAtlasPackedAheadLaysOutAsOnePackedAtItsFirstDraw) {
+    FontLibrary here;
+    ASSERT_TRUE(here.available(FontWeight::Bold));
+    ASSERT_TRUE(fonts.packAhead(FontWeight::Bold, 36));
+    EXPECT_FALSE(fonts.packAhead(FontWeight::Bold, 35.5f)) << "the same size step is on its way";
+    EXPECT_TRUE(fonts.packAhead(FontWeight::Regular, 36)) << "another face is another atlas";
+    EXPECT_EQ(fonts.atlasesPackingAhead(), 2u);
+    TextStyle st;
+    st.size = 36;
+    st.weight = FontWeight::Bold;
+    std::vector<GlyphQuad> theirs;
+    const auto* ahead = fonts.layout("PLAY Ré", {0, 0, 300, 60}, st, glyphs);
+    const auto* inPlace = here.layout("PLAY Ré", {0, 0, 300, 60}, st, theirs);
+    ASSERT_TRUE(ahead && inPlace);
+    EXPECT_EQ(fonts.atlasesPackingAhead(), 1u) << "the bold one was taken by the layout";
+    ASSERT_EQ(glyphs.size(), theirs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        EXPECT_FLOAT_EQ(glyphs[i].rect.x, theirs[i].rect.x) << i;
+        EXPECT_FLOAT_EQ(glyphs[i].rect.y, theirs[i].rect.y) << i;
+        EXPECT_FLOAT_EQ(glyphs[i].uv.x, theirs[i].uv.x) << i;
+        EXPECT_FLOAT_EQ(glyphs[i].uv.y, theirs[i].uv.y) << i;
+    }
+    EXPECT_EQ((*ahead)->pixels(), (*inPlace)->pixels());
+    EXPECT_EQ((*ahead)->filter, FilterMode::Bilinear);
+    // Once the GPU has its pixels they may go, and come back packed again the same.
+    const std::vector<Rgba8> first = (*ahead)->pixels();
+    (*ahead)->dropPixels();
+    EXPECT_FALSE((*ahead)->holdsPixels());
+    EXPECT_EQ((*ahead)->pixels(), first);
+    EXPECT_FALSE(fonts.packAhead(FontWeight::Bold, 36)) << "packed already";
+}
+
+TEST_F(Fonts, AtlasesPackedAheadThatNothingDrewCanBeLetGo) {
+    ASSERT_TRUE(fonts.packAhead(FontWeight::Regular, 20));
+    // Only a finished one goes: wait (bounded, generously) for the worker.
+    int dropped = 0;
+    for (int i = 0; i < 3000 && dropped == 0; ++i) {
+        dropped = fonts.dropUnusedAhead();
+        if (dropped == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(fonts.atlasesPackingAhead(), 0u);
+    EXPECT_EQ(fonts.atlasCount(), 0u);
+    TextStyle st;
+    st.size = 20;
+    EXPECT_NE(fonts.layout("a", {}, st, glyphs), nullptr) << "packed at its draw instead";
+}
+
+TEST(FontsMissing, NothingIsPackedAheadForAMissingFace) {
+    FontLibrary fonts("/nonexistent/regular.ttf", "/nonexistent/bold.ttf");
+    eng::LogCapture log;
+    EXPECT_FALSE(fonts.packAhead(FontWeight::Regular, 24));
+    EXPECT_EQ(fonts.atlasesPackingAhead(), 0u);
+}
+
+// Every glyph of the atlas (ASCII and Latin-1), laid out at one size.
+std::string everyGlyph() {
+    std::string s;
+    for (int c = 33; c < 127; ++c)
+        s += static_cast<char>(c);
+    for (int c = 161; c < 256; ++c) {  // two bytes of UTF-8 each
+        s += static_cast<char>(0xc0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3f));
+    }
+    return s;
+}
+
+class AtlasSizes : public Fonts, public ::testing::WithParamInterface<int> {};
+TEST_P(AtlasSizes, HoldEveryGlyphInLittleMoreThanTheirOwnArea) {
+    TextStyle st;
+    st.size = static_cast<float>(GetParam());
+    st.wrap = false;
+    const auto* atlas = fonts.layout(everyGlyph(), {0, 0, 1e6f, 1e6f}, st, glyphs);
+    ASSERT_TRUE(atlas);
+    const Texture& t = **atlas;
+    EXPECT_EQ(t.format, TexelFormat::Coverage) << "glyphs go to the GPU as one channel";
+    ASSERT_GT(glyphs.size(), 180u);
+    double glyphArea = 0;
+    for (const GlyphQuad& g : glyphs) {
+        // Inside the atlas, and drawn from texels that hold ink: a glyph cut off by the
+        // atlas's trimmed height, or placed by the wrong height, reads empty rows.
+        int x0 = static_cast<int>(std::lround(g.uv.x * static_cast<float>(t.width())));
+        int y0 = static_cast<int>(std::lround(g.uv.y * static_cast<float>(t.height())));
+        int w = static_cast<int>(std::lround(g.uv.width * static_cast<float>(t.width())));
+        int h = static_cast<int>(std::lround(g.uv.height * static_cast<float>(t.height())));
+        ASSERT_GE(x0, 0);
+        ASSERT_GE(y0, 0);
+        ASSERT_LE(x0 + w, t.width());
+        ASSERT_LE(y0 + h, t.height());
+        int ink = 0, firstRow = 0, lastRow = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                Rgba8 p = t.pixel(x, y);
+                EXPECT_EQ(p.r, 255);  // white: the colour comes from the text's tint
+                ink += p.a;
+                if (y == y0) firstRow += p.a;
+                if (y == y0 + h - 1) lastRow += p.a;
+            }
+        EXPECT_GT(ink, 0) << "glyph at " << x0 << "," << y0;
+        EXPECT_GT(firstRow + lastRow, 0) << "a glyph's box reaches its ink at the top or bottom";
+        glyphArea += static_cast<double>(w + 1) * static_cast<double>(h + 1);  // and padding
+    }
+    double atlasArea = static_cast<double>(t.width()) * static_cast<double>(t.height());
+    // The square power-of-two rule this replaced gave 5 to 10 x (at 19 px: 512 x 512 for
+    // about 41 000 px² of glyphs); packed and trimmed it is 1.04 to 1.11 x.
+    EXPECT_LE(atlasArea, 1.3 * glyphArea) << t.width() << " x " << t.height();
+}
+INSTANTIATE_TEST_SUITE_P(Text, AtlasSizes, ::testing::Values(12, 19, 27, 42, 64, 100, 160),
+                         [](const ::testing::TestParamInfo<int>& c) {
+                             return "Px" + std::to_string(c.param);
+                         });
 
 struct SizeCase {
     float in;

@@ -468,6 +468,52 @@ TEST_F(GlRender, MipmapsMadeWithThePixelsAreUploadedAsTheyAre) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A coverage texture (glyphs) goes up as one byte a texel, its mipmaps made from its
+// coverage as a colour texture's are from its channels.
+TEST_F(GlRender, CoverageTexturesGoUpAsOneChannelWithTheirOwnMipmaps) {
+    auto tex = Texture::create(20, 12);
+    tex->filter = FilterMode::Trilinear;
+    tex->format = TexelFormat::Coverage;
+    std::uint32_t state = 777;
+    for (auto& p : tex->mutablePixels()) {
+        state = state * 1664525u + 1013904223u;
+        p = {255, 255, 255, static_cast<std::uint8_t>(state >> 24)};
+    }
+    const std::vector<Rgba8> source = tex->pixels();
+    gl::TextureCache cache;
+    gl::UploadStats stats;
+    GLuint name = cache.get(tex, stats);
+    ASSERT_NE(name, 0u);
+    glBindTexture(GL_TEXTURE_2D, name);
+    GLint internal = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+    EXPECT_EQ(internal, GL_R8);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<std::uint8_t> level0(20 * 12), level1(10 * 6);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, level0.data());
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RED, GL_UNSIGNED_BYTE, level1.data());
+    for (size_t i = 0; i < level0.size(); ++i)
+        ASSERT_EQ(level0[i], source[i].a) << "texel " << i;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) {
+            auto a = [&](int sx, int sy) {
+                return int{source[static_cast<size_t>(sy * 20 + sx)].a};
+            };
+            int mean = (a(2 * x, 2 * y) + a(2 * x + 1, 2 * y) + a(2 * x, 2 * y + 1) +
+                        a(2 * x + 1, 2 * y + 1) + 2) /
+                       4;
+            EXPECT_EQ(level1[static_cast<size_t>(y * 10 + x)], mean) << x << ", " << y;
+        }
+    // Changed to colour at the same size, it goes up as RGBA again.
+    tex->format = TexelFormat::Rgba8;
+    tex->markChanged();
+    cache.get(tex, stats);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+    EXPECT_EQ(internal, GL_RGBA8);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(GlRender, PicturesDrawnAheadAreUploadedOnePerFrameAndLeaveNoTrace) {
     addCamera({0, 0, -3}, {0, 0, 0});
     Bitmap plain = render(2);  // the renderer's own picture ahead (the shadow) goes first

@@ -3,6 +3,7 @@
 // resolution, so UI sizes are screen pixels here.
 #include <gtest/gtest.h>
 
+#include "engine/render/gl/ui_drawer.hpp"
 #include "engine/ui/ui.hpp"
 #include "tests/render/gl_fixture.hpp"
 
@@ -61,6 +62,44 @@ TEST_F(GlUi, ImagesFillSliceAndOverride) {
     EXPECT_EQ(renderer->stats().uiGraphics, 3);
 }
 
+// Glyph atlases go to the GPU as one channel. A coverage picture (white, coverage in
+// alpha) draws exactly as the same picture kept as RGBA, tinted and blended over what is
+// below, and a coloured picture drawn right after it in the same pass keeps its colour.
+TEST_F(GlUi, CoveragePicturesDrawAsTheirRgbaCopyWould) {
+    auto ramp = [](TexelFormat format) {
+        auto t = Texture::create(16, 16);
+        std::uint32_t state = 99;  // a fixed noise of coverage: every texel its own
+        for (auto& p : t->mutablePixels()) {
+            state = state * 1664525u + 1013904223u;
+            p = {255, 255, 255, static_cast<std::uint8_t>(state >> 24)};
+        }
+        t->filter = FilterMode::Point;
+        t->format = format;
+        return Sprite::fromTexture(t);
+    };
+    Canvas& c = canvas();
+    ui::createImage(c, "below", ui::fill(), nullptr, Color{0.1f, 0.2f, 0.9f});
+    const Color tint{1, 0.6f, 0.2f};
+    // 32 x 32 each, on whole pixels, so both sample their texels alike.
+    ui::createImage(c, "coverage", {.position = {-30, 40}, .size = {32, 32}},
+                    ramp(TexelFormat::Coverage), tint);
+    ui::createImage(c, "red", {.position = {0, -50}, .size = {32, 32}}, solid(Color{1, 0, 0}));
+    ui::createImage(c, "rgba", {.position = {30, 40}, .size = {32, 32}}, ramp(TexelFormat::Rgba8),
+                    tint);
+
+    Bitmap img = render(2);
+    int cx = kWidth / 2, cy = kHeight / 2, differing = 0, inked = 0;
+    for (int y = -16; y < 16; ++y)
+        for (int x = -16; x < 16; ++x) {
+            Rgba8 a = img.at(cx - 30 + x, cy + 40 + y), b = img.at(cx + 30 + x, cy + 40 + y);
+            if (colourDistance(a, b) > 0) ++differing;
+            if (colourDistance(a, {26, 51, 230, 255}) > 30) ++inked;
+        }
+    EXPECT_EQ(differing, 0) << "the one-channel copy draws otherwise than the RGBA one";
+    EXPECT_GT(inked, 500) << "the tinted coverage shows over the blue below";
+    EXPECT_TRUE(near(img.at(cx, cy - 50), Color{1, 0, 0})) << "the next picture lost its colour";
+}
+
 TEST_F(GlUi, CanvasOrderMasksAndText) {
     Canvas& top = canvas(1);
     Canvas& below = canvas(0);  // created later, but a lower sorting order
@@ -89,6 +128,38 @@ TEST_F(GlUi, CanvasOrderMasksAndText) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             ASSERT_FALSE(near(img.at(x, y), Color{0, 1, 0})) << "the lower canvas shows";
+}
+
+TEST_F(GlUi, ANewScenesTextAtlasesArePackedAheadAndTakenByItsFirstFrame) {
+    // What a scene's first frame will draw: two sizes (one twice), one in bold; a hidden
+    // text, an empty one and a best-fit one start nothing.
+    engine->registerScene("Menu", [this](Engine& e) {
+        Canvas& c = ui::createCanvas(e, "Canvas", 0);
+        c.setReferenceResolution({static_cast<float>(kWidth), static_cast<float>(kHeight)});
+        ui::createText(c, "title", {.position = {0, 60}, .size = {200, 50}}, "HOOP", 30);
+        ui::createText(c, "again", {.position = {0, 0}, .size = {200, 50}}, "RUSH", 30);
+        Text& bold = ui::createText(c, "bold", {.position = {0, -60}, .size = {200, 50}}, "GO", 30);
+        bold.fontStyle = FontStyle::Bold;
+        ui::createText(c, "small", {.position = {0, -100}, .size = {200, 30}}, "best 12", 14);
+        ui::createText(c, "hidden", {.size = {200, 50}}, "later", 50).object().setActive(false);
+        ui::createText(c, "empty", {.size = {200, 50}}, "", 60);
+        Text& fit = ui::createText(c, "fit", {.size = {200, 50}}, "fits", 70);
+        fit.bestFit = true;
+    });
+    ASSERT_TRUE(engine->loadSceneNow("Menu"));
+    gl::UiDrawer drawer;
+    // The first frame's own pass (sceneLoaded) has not run yet: a pass now starts them all.
+    EXPECT_EQ(drawer.packTextAhead(*engine, renderer->fonts()), 3);
+    EXPECT_EQ(renderer->fonts().atlasesPackingAhead(), 3u);
+    EXPECT_EQ(drawer.packTextAhead(*engine, renderer->fonts()), 0) << "asked once";
+    Bitmap img = render();
+    EXPECT_EQ(renderer->fonts().atlasesPackingAhead(), 0u) << "every one was drawn from";
+    EXPECT_EQ(renderer->fonts().atlasCount(), 5u)
+        << "the three packed ahead, and the best-fit text's measuring atlas and its own";
+    int white = 0;
+    for (const Rgba8& p : img.pixels)
+        white += p.r > 160 && p.g > 160 && p.b > 160;
+    EXPECT_GT(white, 100) << "the texts are drawn";
 }
 
 TEST_F(GlUi, ALongListDrawsOnlyTheRowsItsMaskShows) {

@@ -6,6 +6,13 @@
 #include "engine/render/gl/gl_convention.hpp"
 
 namespace eng::gl {
+namespace {
+
+bool coverage(const std::shared_ptr<Texture>& t) {
+    return t && t->format == TexelFormat::Coverage;
+}
+
+}  // namespace
 
 void GlPainter::begin(ScreenSize size, int* drawCalls) {
     size_ = size;
@@ -29,7 +36,7 @@ void GlPainter::fillRect(Rect r, Color c) {
 void GlPainter::drawImage(Rect r, const std::shared_ptr<Texture>& texture, Rect uv, Color tint) {
     if (tint.a <= 0 || r.width == 0 || r.height == 0) return;
     GLuint t = texture ? textures_.get(texture, uploads_) : batch_.whiteTexture();
-    batch_.addRect(t, r, uv, tint);
+    batch_.addRect(t, r, uv, tint, coverage(texture));
 }
 
 void GlPainter::drawQuad(const Vec2 (&c)[4], const std::shared_ptr<Texture>& texture, Rect uv,
@@ -42,7 +49,7 @@ void GlPainter::drawQuad(const Vec2 (&c)[4], const std::shared_ptr<Texture>& tex
          {uv.x + uv.width, uv.y},
          {uv.x, uv.y + uv.height},
          {uv.x + uv.width, uv.y + uv.height}}};
-    batch_.add(t, q, tint);
+    batch_.add(t, q, tint, coverage(texture));
 }
 
 void GlPainter::drawText(std::string_view text, Rect box, const TextStyle& style) {
@@ -51,7 +58,7 @@ void GlPainter::drawText(std::string_view text, Rect box, const TextStyle& style
     if (!atlas) return;
     GLuint t = textures_.get(*atlas, uploads_);
     for (const GlyphQuad& g : glyphs_)
-        batch_.addRect(t, g.rect, g.uv, style.color);
+        batch_.addRect(t, g.rect, g.uv, style.color, coverage(*atlas));
 }
 
 Vec2 GlPainter::measureText(std::string_view text, float size, FontWeight weight) {

@@ -36,6 +36,34 @@ GLuint TextureCache::get(const std::shared_ptr<Texture>& texture, UploadStats& s
     return e.name;
 }
 
+namespace {
+
+// A coverage level halved by the rule halveInto applies to each channel of a colour one.
+void halveCoverage(int w, int h, const std::uint8_t* src, int w2, int h2, std::uint8_t* dst) {
+    for (int y = 0; y < h2; ++y) {
+        const std::uint8_t* r0 =
+            src + static_cast<size_t>(std::min(2 * y, h - 1)) * static_cast<size_t>(w);
+        const std::uint8_t* r1 =
+            src + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * static_cast<size_t>(w);
+        std::uint8_t* out = dst + static_cast<size_t>(y) * static_cast<size_t>(w2);
+        for (int x = 0; x < w2; ++x) {
+            int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            out[x] = static_cast<std::uint8_t>((r0[x0] + r0[x1] + r1[x0] + r1[x1] + 2) / 4);
+        }
+    }
+}
+
+// Scratch this large or smaller stays for the next upload; a larger one (a big
+// picture's mipmaps, uploaded once) goes back to the heap at once.
+constexpr size_t kKeptScratchBytes = 256 * 1024;
+
+template <typename Texel>
+void trim(std::vector<Texel>& v) {
+    if (v.capacity() * sizeof(Texel) > kKeptScratchBytes) std::vector<Texel>().swap(v);
+}
+
+}  // namespace
+
 void TextureCache::uploadMipmaps(int w, int h, const Rgba8* level0,
                                  const std::vector<std::vector<Rgba8>>& made) {
     // Made on the CPU rather than by glGenerateMipmap: on a software rasterizer (llvmpipe)
@@ -64,27 +92,28 @@ void TextureCache::uploadMipmaps(int w, int h, const Rgba8* level0,
     }
 }
 
+void TextureCache::uploadCoverageMipmaps(int w, int h, const std::uint8_t* level0) {
+    const std::uint8_t* src = level0;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+        int w2 = std::max(1, w / 2), h2 = std::max(1, h / 2);
+        std::vector<std::uint8_t>& dst = coverageScratch_[level % 2];
+        dst.resize(static_cast<size_t>(w2) * static_cast<size_t>(h2));
+        halveCoverage(w, h, src, w2, h2, dst.data());
+        glTexImage2D(GL_TEXTURE_2D, level, GL_R8, w2, h2, 0, GL_RED, GL_UNSIGNED_BYTE, dst.data());
+        src = dst.data();
+        w = w2;
+        h = h2;
+    }
+}
+
 void TextureCache::upload(const Texture& t, Entry& e) {
     if (!e.name) glGenTextures(1, &e.name);
     glBindTexture(GL_TEXTURE_2D, e.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Row 0 of a Texture is its bottom row, which is where OpenGL starts too.
-    if (e.width == t.width() && e.height == t.height())
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                        t.pixels().data());
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, t.pixels().data());
-    e.width = t.width();
-    e.height = t.height();
-    e.version = t.version();
+    // The filter is set before the pixels go up: the driver sizes its storage by it,
+    // and under the default (mipmapped) filter llvmpipe gives a texture drawn without
+    // mipmaps room for them all the same (a third more).
     bool mips = t.filter == FilterMode::Trilinear;
-    if (mips) {
-        const std::vector<std::vector<Rgba8>> made = t.takeMipmaps();
-        uploadMipmaps(t.width(), t.height(), t.pixels().data(), made);
-    } else {
-        t.takeMipmaps();  // none are uploaded
-    }
     GLint mag = t.filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     GLint min = mips ? GL_LINEAR_MIPMAP_LINEAR : mag;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
@@ -92,6 +121,45 @@ void TextureCache::upload(const Texture& t, Entry& e) {
     GLint wrap = t.wrap == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mips ? 1000 : 0);
+    // Row 0 of a Texture is its bottom row, which is where OpenGL starts too.
+    bool resize = e.width != t.width() || e.height != t.height() || e.format != t.format;
+    if (t.format == TexelFormat::Coverage) {
+        // Only the coverage goes up: one byte a texel, read back as white x coverage.
+        const std::vector<Rgba8>& px = t.pixels();
+        coverage_.resize(px.size());
+        std::transform(px.begin(), px.end(), coverage_.begin(), [](const Rgba8& p) { return p.a; });
+        if (resize)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width(), t.height(), 0, GL_RED,
+                         GL_UNSIGNED_BYTE, coverage_.data());
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RED, GL_UNSIGNED_BYTE,
+                            coverage_.data());
+        if (mips) uploadCoverageMipmaps(t.width(), t.height(), coverage_.data());
+        t.takeMipmaps();  // colour levels: not what goes up
+    } else {
+        if (resize)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, t.pixels().data());
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA,
+                            GL_UNSIGNED_BYTE, t.pixels().data());
+        if (mips) {
+            const std::vector<std::vector<Rgba8>> made = t.takeMipmaps();
+            uploadMipmaps(t.width(), t.height(), t.pixels().data(), made);
+        } else {
+            t.takeMipmaps();  // none are uploaded
+        }
+    }
+    trim(coverage_);
+    for (auto& v : mipScratch_)
+        trim(v);
+    for (auto& v : coverageScratch_)
+        trim(v);
+    e.width = t.width();
+    e.height = t.height();
+    e.format = t.format;
+    e.version = t.version();
     // The GPU holds them now; pixels that can be painted again need not stay.
     t.dropPixels();
 }

@@ -2,7 +2,8 @@
 // GPU copies of textures and meshes, made on first use and refreshed when the source's
 // version() moves. Entries are keyed by the source's address and remember it weakly, so
 // a new resource that happens to reuse a freed address is uploaded afresh; copies of
-// freed resources are deleted by collect().
+// freed resources are deleted by collect(). A coverage texture goes up as one byte a
+// texel (GL_R8, coverage in red); the quad program draws it as white x coverage.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -39,12 +40,18 @@ private:
         GLuint name = 0;
         std::uint64_t version = 0;
         int width = 0, height = 0;
+        TexelFormat format = TexelFormat::Rgba8;
     };
     void upload(const Texture& t, Entry& e);
     void uploadMipmaps(int width, int height, const Rgba8* level0,
                        const std::vector<std::vector<Rgba8>>& made);
+    void uploadCoverageMipmaps(int width, int height, const std::uint8_t* level0);
     std::unordered_map<const Texture*, Entry> entries_;
-    std::vector<Rgba8> mipScratch_[2];  // the levels being made, kept for their capacity
+    // The levels being made and a coverage texture's bytes; small ones are kept for
+    // their capacity (no allocation when a small texture changes every frame).
+    std::vector<Rgba8> mipScratch_[2];
+    std::vector<std::uint8_t> coverageScratch_[2];
+    std::vector<std::uint8_t> coverage_;
 };
 
 struct GpuMesh {

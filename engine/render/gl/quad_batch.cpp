@@ -32,6 +32,9 @@ bool QuadBatch::init(std::string& error) {
     program_.use();
     viewProjection_ = program_.uniform("uViewProjection");
     glUniform1i(program_.uniform("uTexture"), 0);
+    coverageUniform_ = program_.uniform("uCoverage");
+    glUniform1i(coverageUniform_, 0);
+    coverageSet_ = false;
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vertexBuffer_);
@@ -78,11 +81,15 @@ void QuadBatch::begin(const Mat4& viewProjection, int* drawCalls) {
     glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, &viewProjection.m[0][0]);
 }
 
-void QuadBatch::add(GLuint texture, const QuadCorners& q, Color color) {
-    if (!texture) texture = white_;
-    if (texture != texture_ || vertices_.size() >= kMaxQuads * 4) {
+void QuadBatch::add(GLuint texture, const QuadCorners& q, Color color, bool coverage) {
+    if (!texture) {
+        texture = white_;
+        coverage = false;
+    }
+    if (texture != texture_ || coverage != coverage_ || vertices_.size() >= kMaxQuads * 4) {
         flush();
         texture_ = texture;
+        coverage_ = coverage;
     }
     std::uint8_t r = channel(color.r), g = channel(color.g), b = channel(color.b),
                  a = channel(color.a);
@@ -90,7 +97,7 @@ void QuadBatch::add(GLuint texture, const QuadCorners& q, Color color) {
         vertices_.push_back({q.p[i].x, q.p[i].y, q.p[i].z, q.uv[i].x, q.uv[i].y, r, g, b, a});
 }
 
-void QuadBatch::addRect(GLuint texture, Rect r, Rect uv, Color color) {
+void QuadBatch::addRect(GLuint texture, Rect r, Rect uv, Color color, bool coverage) {
     QuadCorners q{{{r.x, r.y, 0},
                    {r.x + r.width, r.y, 0},
                    {r.x, r.y + r.height, 0},
@@ -99,7 +106,7 @@ void QuadBatch::addRect(GLuint texture, Rect r, Rect uv, Color color) {
                    {uv.x + uv.width, uv.y},
                    {uv.x, uv.y + uv.height},
                    {uv.x + uv.width, uv.y + uv.height}}};
-    add(texture, q, color);
+    add(texture, q, color, coverage);
 }
 
 void QuadBatch::flush() {
@@ -112,6 +119,10 @@ void QuadBatch::flush() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
+    if (coverage_ != coverageSet_) {
+        glUniform1i(coverageUniform_, coverage_ ? 1 : 0);
+        coverageSet_ = coverage_;
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT,
                    nullptr);
     if (drawCalls_) ++*drawCalls_;

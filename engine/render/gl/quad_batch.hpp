@@ -2,6 +2,7 @@
 // Batches textured, coloured quads into as few draw calls as the textures allow:
 // sprites, blob shadows, UI pictures, glyphs and overlay rectangles. A change of
 // texture (or an explicit flush, for a state change) sends what has gathered so far.
+// A coverage texture (one channel: glyphs) is drawn as white x its red channel.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,18 +39,20 @@ public:
 
     // Uses the quad program with this projection; ends any earlier batch.
     void begin(const Mat4& viewProjection, int* drawCalls);
-    void add(GLuint texture, const QuadCorners& q, Color color);
+    void add(GLuint texture, const QuadCorners& q, Color color, bool coverage = false);
     // An axis-aligned rectangle at depth 0 (screen pixels under an orthographic view).
-    void addRect(GLuint texture, Rect r, Rect uv, Color color);
+    void addRect(GLuint texture, Rect r, Rect uv, Color color, bool coverage = false);
     void flush();
     GLuint whiteTexture() const { return white_; }
 
 private:
     static constexpr size_t kMaxQuads = 16384;  // 16-bit indices
     Program program_;
-    GLint viewProjection_ = -1;
+    GLint viewProjection_ = -1, coverageUniform_ = -1;
     GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
     GLuint texture_ = 0;
+    bool coverage_ = false;
+    bool coverageSet_ = false;  // what the program's uniform holds now
     int* drawCalls_ = nullptr;
     std::vector<QuadVertex> vertices_;
 };

@@ -6,7 +6,8 @@
 // ambient, a Blinn-Phong highlight, a rim light and emission; or unlit colour x texture.
 //
 // Quads: pre-transformed corners with a colour each, texture x colour. Sprites, blob
-// shadows, the UI, text and overlays all go through it.
+// shadows, the UI, text and overlays all go through it. Text's glyph atlases hold one
+// channel (coverage in red; WebGL2 has no texture swizzle), drawn as white x coverage.
 namespace eng::gl::shaders {
 
 inline constexpr const char* kMeshVertex = R"(#version 330 core
@@ -90,9 +91,12 @@ inline constexpr const char* kQuadFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
+uniform bool uCoverage;
 out vec4 fragColor;
 void main() {
-    fragColor = texture(uTexture, vUv) * vColor;
+    vec4 t = texture(uTexture, vUv);
+    if (uCoverage) t = vec4(1.0, 1.0, 1.0, t.r);
+    fragColor = t * vColor;
 }
 )";
 
