@@ -9,6 +9,13 @@
 
 #include <stb_truetype.h>
 
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "engine/core/log.hpp"
 
 namespace eng::gl {
@@ -35,10 +42,63 @@ int glyphSlot(std::uint32_t cp) {
     return '?' - kFirstAscii;
 }
 
+// A font file's bytes. Mapped from the file where the system allows: only the pages
+// the glyphs read (their outlines, the tables) come into memory, not the whole face
+// (about 750 KB each); read in one go where it does not.
+class FontBytes {
+public:
+    explicit FontBytes(const std::string& path) {
+#ifndef __EMSCRIPTEN__
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+                void* m =
+                    ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+                if (m != MAP_FAILED) {
+                    mapped_ = static_cast<const unsigned char*>(m);
+                    size_ = static_cast<size_t>(st.st_size);
+                }
+            }
+            ::close(fd);
+            if (mapped_) return;
+        }
+#endif
+        // In one read: a character at a time, the two faces took milliseconds of start-up.
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        if (!in) return;
+        const std::streamoff size = in.tellg();
+        if (size <= 0) return;
+        read_.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(read_.data()), size)) read_.clear();
+        size_ = read_.size();
+    }
+    ~FontBytes() {
+#ifndef __EMSCRIPTEN__
+        if (mapped_) ::munmap(const_cast<unsigned char*>(mapped_), size_);
+#endif
+    }
+    FontBytes(const FontBytes&) = delete;
+    FontBytes& operator=(const FontBytes&) = delete;
+
+    const unsigned char* data() const {
+        return mapped_ ? mapped_ : read_.data();
+    }
+    size_t size() const {
+        return size_;
+    }
+
+private:
+    const unsigned char* mapped_ = nullptr;
+    std::vector<unsigned char> read_;
+    size_t size_ = 0;
+};
+
 // Packs every glyph of the two ranges into a w x h coverage bitmap (top row first);
 // false when they do not fit.
-bool packGlyphs(const std::vector<unsigned char>& font, int px, int w, int h,
-                std::vector<unsigned char>& bitmap, stbtt_packedchar* chars) {
+bool packGlyphs(const FontBytes& font, int px, int w, int h, std::vector<unsigned char>& bitmap,
+                stbtt_packedchar* chars) {
     bitmap.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, bitmap.data(), w, h, 0, 1, nullptr)) return false;
@@ -79,7 +139,7 @@ struct FontLibrary::Packed {
     // Sized to what it holds: the glyphs are packed into a strip as wide as the smallest
     // power of two whose square is px² x 100 (the 191 glyphs of these fonts, padding
     // included, take about 85), as tall as it takes, then cut to the rows they reach.
-    static Packed of(const std::vector<unsigned char>& font, int px) {
+    static Packed of(const FontBytes& font, int px) {
         Packed p;
         p.width = 64;
         while (p.width * p.width < px * px * 100 && p.width < 4096)
@@ -133,8 +193,7 @@ std::uint32_t decodeUtf8(std::string_view s, size_t& i) {
 
 struct FontLibrary::Face {
     // Shared with the atlases' repainters, which may outlive the library.
-    std::shared_ptr<std::vector<unsigned char>> data =
-        std::make_shared<std::vector<unsigned char>>();
+    std::shared_ptr<const FontBytes> data;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
 };
@@ -227,18 +286,9 @@ bool FontLibrary::available(FontWeight weight) {
     if (faces_[w]) return true;
     if (tried_[w]) return false;
     tried_[w] = true;
-    std::ifstream in(paths_[w], std::ios::binary | std::ios::ate);
     auto face = std::make_unique<Face>();
-    // In one read: a character at a time, the two faces took milliseconds of start-up.
-    if (in) {
-        const std::streamoff size = in.tellg();
-        if (size > 0) {
-            face->data->resize(static_cast<size_t>(size));
-            in.seekg(0);
-            if (!in.read(reinterpret_cast<char*>(face->data->data()), size)) face->data->clear();
-        }
-    }
-    if (face->data->empty()) {
+    face->data = std::make_shared<const FontBytes>(paths_[w]);
+    if (face->data->size() == 0) {
         error_ = "font " + paths_[w] +
                  " is missing: install the Debian package fonts-dejavu-core; text is not drawn";
         log::error(error_);
