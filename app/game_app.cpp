@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -123,14 +125,34 @@ int runGame(const AppOptions& options) {
 
     // The window comes first: the engine (and its renderer's GL objects) must go before it.
     std::unique_ptr<eng::GameWindow> window;
+    // Opened on workers while the window and its GL context come up (tens of
+    // milliseconds of driver loading on this thread): the saved progress and, for a
+    // player's window, the sound device.
+    std::future<std::unique_ptr<eng::PrefStore>> prefsAhead;
+    std::unique_ptr<eng::AudioDeviceOpening> soundAhead;
     if (!options.headless || !options.screenshot.empty()) {
         // The first pictures need nothing but their looks: workers paint them meanwhile,
         // or read them back from the last run.
         art::keepPicturesIn(dataDir / "pictures");
         paintAheadForStart();
+        // A store that exists already, or one for a display that is named: a run that
+        // finds no display must not leave a new store behind (scripts/play then plays its
+        // headless demo in a folder of its own).
+        auto named = [](const char* variable) {
+            const char* v = std::getenv(variable);
+            return v && *v;
+        };
+        if (fs::exists(dataDir / eng::kPrefsFileName, ec) || named("SDL_VIDEODRIVER") ||
+            named("DISPLAY") || named("WAYLAND_DISPLAY"))
+            prefsAhead =
+                std::async(std::launch::async, [dataDir] { return eng::openPrefStore(dataDir); });
+        if (options.screenshot.empty()) soundAhead = std::make_unique<eng::AudioDeviceOpening>();
         std::string error;
         window = openGameWindow(options, error);
         if (!window) {
+            // Opening the device keeps the sound libraries' chatter off standard error
+            // for a moment: done before the advice is written there.
+            soundAhead.reset();
             std::cerr << noWindowAdvice(error);
             return kExitNoDisplay;
         }
@@ -151,12 +173,15 @@ int runGame(const AppOptions& options) {
         eng::log::errorf("cannot start: %s", fault->c_str());
         return 2;
     }
-    engine.setPrefs(eng::openPrefStore(dataDir));
+    engine.setPrefs(prefsAhead.valid() ? prefsAhead.get() : eng::openPrefStore(dataDir));
 
     // Headless runs make no sound and open no device.
     engine.addSystem<eng::PhysicsWorld>();
     const bool quiet = options.headless || !options.screenshot.empty();
-    engine.addSystem<eng::AudioSystem>(quiet ? eng::AudioMode::Null : eng::AudioMode::Device);
+    if (soundAhead && !quiet)
+        engine.addSystem<eng::AudioSystem>(*soundAhead);
+    else
+        engine.addSystem<eng::AudioSystem>(quiet ? eng::AudioMode::Null : eng::AudioMode::Device);
     // Friends' pictures for the leaderboard (workers start with the first download).
     engine.addSystem<eng::WebImageDownloads>();
     if (window && !attachWindow(engine, *window, options)) return kExitNoDisplay;

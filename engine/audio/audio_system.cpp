@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/audio_source.hpp"
@@ -28,9 +29,61 @@ const char* audioModeName(AudioMode mode) {
     return "?";
 }
 
+namespace {
+
+int clampedVoices(const AudioConfig& config) {
+    return std::clamp(config.voices, 1, 256);
+}
+
+}  // namespace
+
+struct AudioDeviceOpening::State {
+    AudioConfig config;
+    std::future<std::unique_ptr<audio_detail::AudioBackend>> device;
+    bool taken = false;
+};
+
+AudioDeviceOpening::AudioDeviceOpening(AudioConfig config) : state_(std::make_unique<State>()) {
+    state_->config = std::move(config);
+#ifndef __EMSCRIPTEN__
+    state_->device = std::async(std::launch::async, [voices = clampedVoices(state_->config),
+                                                     name = state_->config.deviceName] {
+        return audio_detail::openDeviceBackend(voices, name);
+    });
+#endif
+}
+
+// The future's own destructor waits for the worker; the device it holds closes with it.
+AudioDeviceOpening::~AudioDeviceOpening() = default;
+
+const AudioConfig& AudioDeviceOpening::config() const {
+    return state_->config;
+}
+
+std::unique_ptr<audio_detail::AudioBackend> AudioDeviceOpening::take() {
+    if (state_->taken) return nullptr;
+    state_->taken = true;
+    if (state_->device.valid()) return state_->device.get();
+    return audio_detail::openDeviceBackend(clampedVoices(state_->config),
+                                           state_->config.deviceName);
+}
+
 AudioSystem::AudioSystem(Engine& engine, AudioMode mode, AudioConfig config)
     : System(engine), requested_(mode), mode_(mode), config_(std::move(config)) {
-    int voices = std::clamp(config_.voices, 1, 256);
+    start(nullptr);
+}
+
+AudioSystem::AudioSystem(Engine& engine, AudioDeviceOpening& opening)
+    : System(engine),
+      requested_(AudioMode::Device),
+      mode_(AudioMode::Device),
+      config_(opening.config()) {
+    start(&opening);
+}
+
+void AudioSystem::start(AudioDeviceOpening* opening) {
+    const AudioMode mode = mode_;
+    int voices = clampedVoices(config_);
     if (voices != config_.voices)
         log::warningf("audio: %d voices asked for; using %d", config_.voices, voices);
     int rate = std::clamp(config_.loopbackSampleRate, 8000, 192000);
@@ -39,7 +92,8 @@ AudioSystem::AudioSystem(Engine& engine, AudioMode mode, AudioConfig config)
                       config_.loopbackSampleRate, rate);
 
     if (mode == AudioMode::Device) {
-        backend_ = audio_detail::openDeviceBackend(voices, config_.deviceName);
+        backend_ =
+            opening ? opening->take() : audio_detail::openDeviceBackend(voices, config_.deviceName);
         if (backend_) {
             log::infof("audio: playing on \"%s\" at %d Hz with %d voices", backend_->name().c_str(),
                        backend_->sampleRate(), backend_->voiceCount());

@@ -5,6 +5,10 @@
 //   engine.addSystem<eng::AudioSystem>(eng::AudioMode::Loopback);  // tests that listen
 //   engine.addSystem<eng::AudioSystem>(eng::AudioMode::Null);      // tests of game logic
 //
+//   eng::AudioDeviceOpening opening;                 // the device opens on a worker ...
+//   ...                                              // ... while the window opens
+//   engine.addSystem<eng::AudioSystem>(opening);     // Device mode, taking what it opened
+//
 // Device: the system's sound output through OpenAL Soft. When none can be opened the
 //   game runs on the null device and says so once, in one log line.
 // Loopback: OpenAL mixes into memory instead of a speaker (ALC_SOFT_loopback). After each
@@ -45,10 +49,34 @@ struct AudioConfig {
     std::string deviceName;  // Device: empty for the system's default output
 };
 
+// The system's sound output opened on a worker (finding and opening it takes
+// milliseconds of start-up), for the AudioSystem made later to take. One nobody takes is
+// closed when the opening goes; the browser build (one thread) opens it at the take.
+class AudioDeviceOpening {
+public:
+    explicit AudioDeviceOpening(AudioConfig config = {});
+    ~AudioDeviceOpening();
+    AudioDeviceOpening(const AudioDeviceOpening&) = delete;
+    AudioDeviceOpening& operator=(const AudioDeviceOpening&) = delete;
+
+    const AudioConfig& config() const;
+
+private:
+    friend class AudioSystem;
+    // The device (waiting for the worker), once; null when none could be opened.
+    std::unique_ptr<audio_detail::AudioBackend> take();
+
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 class AudioSystem final : public System {
 public:
     explicit AudioSystem(Engine& engine, AudioMode mode = AudioMode::Device,
                          AudioConfig config = {});
+    // Device mode on the device `opening` opened (or the null device, said once, when it
+    // found none), with the opening's config.
+    AudioSystem(Engine& engine, AudioDeviceOpening& opening);
     ~AudioSystem() override;
 
     AudioMode requestedMode() const { return requested_; }
@@ -105,6 +133,8 @@ private:
         bool oneShot = false;
         bool paused = false;
     };
+
+    void start(AudioDeviceOpening* opening);
 
     // For AudioSource.
     int startVoice(AudioSource& owner, const ClipPtr& clip, bool oneShot, float volumeScale);

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
 #include "tests/support/audio_probe.hpp"
+#include "tests/support/case_name.hpp"
 #include "tests/support/scene_test.hpp"
 
 namespace {
@@ -377,5 +378,45 @@ TEST(AudioDevices, AnUnopenableDeviceFallsBackToSilenceWithOneLine) {
     engine.runFrames(8);
     EXPECT_FALSE(s.isPlaying());
 }
+
+// The device opened on a worker during start-up is the one a system opened in place gets.
+struct OpeningCase {
+    const char* name;
+    const char* device;
+};
+
+class AudioDeviceOpened : public ::testing::TestWithParam<OpeningCase> {};
+
+TEST_P(AudioDeviceOpened, AheadPlaysOnWhatOpeningInPlaceGives) {
+    eng::AudioConfig config;
+    config.deviceName = GetParam().device;
+    config.voices = 8;
+    std::string placeName;
+    AudioMode placeMode{};
+    {
+        eng::Engine engine;
+        auto& audio = engine.addSystem<eng::AudioSystem>(AudioMode::Device, config);
+        placeName = audio.deviceName();
+        placeMode = audio.mode();
+    }
+    eng::Engine engine;
+    eng::AudioDeviceOpening opening(config);
+    eng::LogCapture log;
+    auto& audio = engine.addSystem<eng::AudioSystem>(opening);
+    EXPECT_EQ(audio.requestedMode(), AudioMode::Device);
+    EXPECT_EQ(audio.mode(), placeMode);
+    EXPECT_EQ(audio.deviceName(), placeName);
+    EXPECT_EQ(audio.voiceCount(), 8);
+    EXPECT_EQ(log.countAtLeast(eng::LogLevel::Info), 1) << "one line, as in place";
+    auto& s = engine.createObject("speaker").addComponent<eng::AudioSource>();
+    s.clip = hr::test::toneClip("t", 440, 0.1);
+    s.play();
+    EXPECT_TRUE(s.isPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, AudioDeviceOpened,
+                         ::testing::Values(OpeningCase{"TheDefaultOutput", ""},
+                                           OpeningCase{"AnUnopenableOne", "no such sound card"}),
+                         hr::test::CaseName{});
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Text layout through stb_truetype, on the CPU: sizes, lines, alignment, UTF-8, and a
 // missing font.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -126,6 +128,61 @@ TEST_F(Fonts, AtlasesAreCachedPerSizeStep) {
     const auto* c = fonts.layout("a", {}, st, glyphs);
     EXPECT_NE(a->get(), c->get());
     EXPECT_EQ(fonts.atlasCount(), 2u);
+}
+
+TEST_F(Fonts, AnAtlasPackedAheadLaysOutAsOnePackedAtItsFirstDraw) {
+    FontLibrary here;
+    ASSERT_TRUE(here.available(FontWeight::Bold));
+    ASSERT_TRUE(fonts.packAhead(FontWeight::Bold, 36));
+    EXPECT_FALSE(fonts.packAhead(FontWeight::Bold, 35.5f)) << "the same size step is on its way";
+    EXPECT_TRUE(fonts.packAhead(FontWeight::Regular, 36)) << "another face is another atlas";
+    EXPECT_EQ(fonts.atlasesPackingAhead(), 2u);
+    TextStyle st;
+    st.size = 36;
+    st.weight = FontWeight::Bold;
+    std::vector<GlyphQuad> theirs;
+    const auto* ahead = fonts.layout("PLAY Ré", {0, 0, 300, 60}, st, glyphs);
+    const auto* inPlace = here.layout("PLAY Ré", {0, 0, 300, 60}, st, theirs);
+    ASSERT_TRUE(ahead && inPlace);
+    EXPECT_EQ(fonts.atlasesPackingAhead(), 1u) << "the bold one was taken by the layout";
+    ASSERT_EQ(glyphs.size(), theirs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        EXPECT_FLOAT_EQ(glyphs[i].rect.x, theirs[i].rect.x) << i;
+        EXPECT_FLOAT_EQ(glyphs[i].rect.y, theirs[i].rect.y) << i;
+        EXPECT_FLOAT_EQ(glyphs[i].uv.x, theirs[i].uv.x) << i;
+        EXPECT_FLOAT_EQ(glyphs[i].uv.y, theirs[i].uv.y) << i;
+    }
+    EXPECT_EQ((*ahead)->pixels(), (*inPlace)->pixels());
+    EXPECT_EQ((*ahead)->filter, FilterMode::Bilinear);
+    // Once the GPU has its pixels they may go, and come back packed again the same.
+    const std::vector<Rgba8> first = (*ahead)->pixels();
+    (*ahead)->dropPixels();
+    EXPECT_FALSE((*ahead)->holdsPixels());
+    EXPECT_EQ((*ahead)->pixels(), first);
+    EXPECT_FALSE(fonts.packAhead(FontWeight::Bold, 36)) << "packed already";
+}
+
+TEST_F(Fonts, AtlasesPackedAheadThatNothingDrewCanBeLetGo) {
+    ASSERT_TRUE(fonts.packAhead(FontWeight::Regular, 20));
+    // Only a finished one goes: wait (bounded, generously) for the worker.
+    int dropped = 0;
+    for (int i = 0; i < 3000 && dropped == 0; ++i) {
+        dropped = fonts.dropUnusedAhead();
+        if (dropped == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(fonts.atlasesPackingAhead(), 0u);
+    EXPECT_EQ(fonts.atlasCount(), 0u);
+    TextStyle st;
+    st.size = 20;
+    EXPECT_NE(fonts.layout("a", {}, st, glyphs), nullptr) << "packed at its draw instead";
+}
+
+TEST(FontsMissing, NothingIsPackedAheadForAMissingFace) {
+    FontLibrary fonts("/nonexistent/regular.ttf", "/nonexistent/bold.ttf");
+    eng::LogCapture log;
+    EXPECT_FALSE(fonts.packAhead(FontWeight::Regular, 24));
+    EXPECT_EQ(fonts.atlasesPackingAhead(), 0u);
 }
 
 // Every glyph of the atlas (ASCII and Latin-1), laid out at one size.

@@ -3,6 +3,7 @@
 // resolution, so UI sizes are screen pixels here.
 #include <gtest/gtest.h>
 
+#include "engine/render/gl/ui_drawer.hpp"
 #include "engine/ui/ui.hpp"
 #include "tests/render/gl_fixture.hpp"
 
@@ -127,6 +128,38 @@ TEST_F(GlUi, CanvasOrderMasksAndText) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             ASSERT_FALSE(near(img.at(x, y), Color{0, 1, 0})) << "the lower canvas shows";
+}
+
+TEST_F(GlUi, ANewScenesTextAtlasesArePackedAheadAndTakenByItsFirstFrame) {
+    // What a scene's first frame will draw: two sizes (one twice), one in bold; a hidden
+    // text, an empty one and a best-fit one start nothing.
+    engine->registerScene("Menu", [](Engine& e) {
+        Canvas& c = ui::createCanvas(e, "Canvas", 0);
+        c.setReferenceResolution({static_cast<float>(kWidth), static_cast<float>(kHeight)});
+        ui::createText(c, "title", {.position = {0, 60}, .size = {200, 50}}, "HOOP", 30);
+        ui::createText(c, "again", {.position = {0, 0}, .size = {200, 50}}, "RUSH", 30);
+        Text& bold = ui::createText(c, "bold", {.position = {0, -60}, .size = {200, 50}}, "GO", 30);
+        bold.fontStyle = FontStyle::Bold;
+        ui::createText(c, "small", {.position = {0, -100}, .size = {200, 30}}, "best 12", 14);
+        ui::createText(c, "hidden", {.size = {200, 50}}, "later", 50).object().setActive(false);
+        ui::createText(c, "empty", {.size = {200, 50}}, "", 60);
+        Text& fit = ui::createText(c, "fit", {.size = {200, 50}}, "fits", 70);
+        fit.bestFit = true;
+    });
+    ASSERT_TRUE(engine->loadSceneNow("Menu"));
+    gl::UiDrawer drawer;
+    // The first frame's own pass (sceneLoaded) has not run yet: a pass now starts them all.
+    EXPECT_EQ(drawer.packTextAhead(*engine, renderer->fonts()), 3);
+    EXPECT_EQ(renderer->fonts().atlasesPackingAhead(), 3u);
+    EXPECT_EQ(drawer.packTextAhead(*engine, renderer->fonts()), 0) << "asked once";
+    Bitmap img = render();
+    EXPECT_EQ(renderer->fonts().atlasesPackingAhead(), 0u) << "every one was drawn from";
+    EXPECT_EQ(renderer->fonts().atlasCount(), 5u)
+        << "the three packed ahead, and the best-fit text's measuring atlas and its own";
+    int white = 0;
+    for (const Rgba8& p : img.pixels)
+        white += p.r > 160 && p.g > 160 && p.b > 160;
+    EXPECT_GT(white, 100) << "the texts are drawn";
 }
 
 TEST_F(GlUi, ALongListDrawsOnlyTheRowsItsMaskShows) {

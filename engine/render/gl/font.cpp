@@ -1,10 +1,20 @@
 #include "engine/render/gl/font.hpp"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
 
 #include <stb_truetype.h>
+
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "engine/core/log.hpp"
 
@@ -32,7 +42,126 @@ int glyphSlot(std::uint32_t cp) {
     return '?' - kFirstAscii;
 }
 
+// A font file's bytes. Mapped from the file where the system allows: only the pages
+// the glyphs read (their outlines, the tables) come into memory, not the whole face
+// (about 750 KB each); read in one go where it does not.
+class FontBytes {
+public:
+    explicit FontBytes(const std::string& path) {
+#ifndef __EMSCRIPTEN__
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+                void* m =
+                    ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+                if (m != MAP_FAILED) {
+                    mapped_ = static_cast<const unsigned char*>(m);
+                    size_ = static_cast<size_t>(st.st_size);
+                }
+            }
+            ::close(fd);
+            if (mapped_) return;
+        }
+#endif
+        // In one read: a character at a time, the two faces took milliseconds of start-up.
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        if (!in) return;
+        const std::streamoff size = in.tellg();
+        if (size <= 0) return;
+        read_.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(read_.data()), size)) read_.clear();
+        size_ = read_.size();
+    }
+    ~FontBytes() {
+#ifndef __EMSCRIPTEN__
+        if (mapped_) ::munmap(const_cast<unsigned char*>(mapped_), size_);
+#endif
+    }
+    FontBytes(const FontBytes&) = delete;
+    FontBytes& operator=(const FontBytes&) = delete;
+
+    const unsigned char* data() const {
+        return mapped_ ? mapped_ : read_.data();
+    }
+    size_t size() const {
+        return size_;
+    }
+
+private:
+    const unsigned char* mapped_ = nullptr;
+    std::vector<unsigned char> read_;
+    size_t size_ = 0;
+};
+
+// Packs every glyph of the two ranges into a w x h coverage bitmap (top row first);
+// false when they do not fit.
+bool packGlyphs(const FontBytes& font, int px, int w, int h, std::vector<unsigned char>& bitmap,
+                stbtt_packedchar* chars) {
+    bitmap.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    stbtt_pack_context pc;
+    if (!stbtt_PackBegin(&pc, bitmap.data(), w, h, 0, 1, nullptr)) return false;
+    stbtt_pack_range ranges[2] = {};
+    ranges[0] = {static_cast<float>(px), kFirstAscii, nullptr, kAsciiCount, chars, 0, 0};
+    ranges[1] = {static_cast<float>(px), kFirstLatin, nullptr, kLatinCount,
+                 chars + kAsciiCount,    0,           0};
+    bool ok = stbtt_PackFontRanges(&pc, font.data(), 0, ranges, 2) != 0;
+    stbtt_PackEnd(&pc);
+    return ok;
+}
+
+// The packer's rows run top-down; a Texture's run bottom-up. White, coverage in alpha;
+// only the first `h` rows of the packed bitmap are kept.
+void coverageToPixels(const std::vector<unsigned char>& bitmap, int w, int h,
+                      std::vector<Rgba8>& pixels) {
+    pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels[static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) +
+                   static_cast<size_t>(x)] = {
+                255, 255, 255,
+                bitmap[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]};
+}
+
+using PackedChars = std::array<stbtt_packedchar, kAsciiCount + kLatinCount>;
+
 }  // namespace
+
+// One atlas's glyphs packed (on a worker, or at its first use): where each glyph is, and
+// the coverage as pixels.
+struct FontLibrary::Packed {
+    bool ok = false;
+    int width = 0, packed = 0, height = 0;  // packed: the strip's height before the cut
+    PackedChars chars{};
+    std::vector<Rgba8> pixels;
+
+    // Sized to what it holds: the glyphs are packed into a strip as wide as the smallest
+    // power of two whose square is px² x 100 (the 191 glyphs of these fonts, padding
+    // included, take about 85), as tall as it takes, then cut to the rows they reach.
+    static Packed of(const FontBytes& font, int px) {
+        Packed p;
+        p.width = 64;
+        while (p.width * p.width < px * px * 100 && p.width < 4096)
+            p.width *= 2;
+        std::vector<unsigned char> bitmap;
+        for (p.packed = p.width;; p.packed *= 2) {
+            if (packGlyphs(font, px, p.width, p.packed, bitmap, p.chars.data())) break;
+            if (p.packed >= 4096) return p;
+        }
+        p.height = 1;
+        for (const stbtt_packedchar& c : p.chars)
+            p.height = std::max(p.height, static_cast<int>(c.y1));
+        p.height = std::min(p.packed, (p.height + 3) / 4 * 4);
+        coverageToPixels(bitmap, p.width, p.height, p.pixels);
+        p.ok = true;
+        return p;
+    }
+};
+
+struct FontLibrary::Ahead {
+    std::unordered_map<int, std::future<Packed>> pending;  // by atlas key
+};
 
 std::uint32_t decodeUtf8(std::string_view s, size_t& i) {
     auto b0 = static_cast<std::uint8_t>(s[i]);
@@ -64,8 +193,7 @@ std::uint32_t decodeUtf8(std::string_view s, size_t& i) {
 
 struct FontLibrary::Face {
     // Shared with the atlases' repainters, which may outlive the library.
-    std::shared_ptr<std::vector<unsigned char>> data =
-        std::make_shared<std::vector<unsigned char>>();
+    std::shared_ptr<const FontBytes> data;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
 };
@@ -80,9 +208,70 @@ struct FontLibrary::Atlas {
 };
 
 FontLibrary::FontLibrary(std::string regularPath, std::string boldPath)
-    : paths_{std::move(regularPath), std::move(boldPath)} {}
+    : paths_{std::move(regularPath), std::move(boldPath)}, ahead_(std::make_unique<Ahead>()) {}
 
+// A worker still packing is waited for (its future's destructor joins it).
 FontLibrary::~FontLibrary() = default;
+
+int FontLibrary::atlasKey(FontWeight weight, int px) {
+    return static_cast<int>(weight) * 1000 + px;
+}
+
+bool FontLibrary::packAhead(FontWeight weight, float size) {
+#ifdef __EMSCRIPTEN__
+    // One thread: atlases are packed at their first use.
+    (void)weight;
+    (void)size;
+    return false;
+#else
+    if (!available(weight)) return false;
+    const int px = quantiseSize(size);
+    const int key = atlasKey(weight, px);
+    if (atlases_.count(key) || ahead_->pending.count(key)) return false;
+    ahead_->pending.emplace(
+        key, std::async(std::launch::async, [font = faces_[static_cast<size_t>(weight)]->data, px] {
+            return Packed::of(*font, px);
+        }));
+    return true;
+#endif
+}
+
+int FontLibrary::dropUnusedAhead() {
+    int dropped = 0;
+    for (auto it = ahead_->pending.begin(); it != ahead_->pending.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            it = ahead_->pending.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
+size_t FontLibrary::atlasesPackingAhead() const {
+    return ahead_->pending.size();
+}
+
+std::shared_ptr<Texture> FontLibrary::makeAtlasTexture(const Face& f, int px, Packed& packed) {
+    // Packing is deterministic: the first read takes the packed pixels, and once the GPU
+    // holds them (and lets them go) a later read packs them again.
+    auto first = std::make_shared<std::vector<Rgba8>>(std::move(packed.pixels));
+    auto texture = Texture::lazyWhole(
+        packed.width, packed.height, [font = f.data, px, first](std::vector<Rgba8>& out, int, int) {
+            if (!first->empty()) {
+                out = std::move(*first);
+                first->clear();
+                return;
+            }
+            Packed again = Packed::of(*font, px);
+            if (again.ok) out = std::move(again.pixels);
+        });
+    texture->filter = FilterMode::Bilinear;
+    texture->format = TexelFormat::Coverage;
+    texture->name = "glyphs " + std::to_string(px);
+    return texture;
+}
 
 int FontLibrary::quantiseSize(float pixels) {
     if (!std::isfinite(pixels) || pixels < 1) return 1;
@@ -97,18 +286,9 @@ bool FontLibrary::available(FontWeight weight) {
     if (faces_[w]) return true;
     if (tried_[w]) return false;
     tried_[w] = true;
-    std::ifstream in(paths_[w], std::ios::binary | std::ios::ate);
     auto face = std::make_unique<Face>();
-    // In one read: a character at a time, the two faces took milliseconds of start-up.
-    if (in) {
-        const std::streamoff size = in.tellg();
-        if (size > 0) {
-            face->data->resize(static_cast<size_t>(size));
-            in.seekg(0);
-            if (!in.read(reinterpret_cast<char*>(face->data->data()), size)) face->data->clear();
-        }
-    }
-    if (face->data->empty()) {
+    face->data = std::make_shared<const FontBytes>(paths_[w]);
+    if (face->data->size() == 0) {
         error_ = "font " + paths_[w] +
                  " is missing: install the Debian package fonts-dejavu-core; text is not drawn";
         log::error(error_);
@@ -128,7 +308,7 @@ bool FontLibrary::available(FontWeight weight) {
 FontLibrary::Atlas* FontLibrary::atlas(FontWeight weight, float size) {
     if (!available(weight)) return nullptr;
     int px = quantiseSize(size);
-    int key = static_cast<int>(weight) * 1000 + px;
+    int key = atlasKey(weight, px);
     auto it = atlases_.find(key);
     if (it != atlases_.end()) {
         it->second->lastUse = ++useClock_;
@@ -147,64 +327,17 @@ FontLibrary::Atlas* FontLibrary::atlas(FontWeight weight, float size) {
     a->ascent = static_cast<float>(f.ascent) * a->scale;
     a->descent = static_cast<float>(f.descent) * a->scale;
     a->lineGap = static_cast<float>(f.lineGap) * a->scale;
-    // Packs every glyph of the two ranges into a w x h coverage bitmap (top row first);
-    // false when they do not fit.
-    auto pack = [px](const std::vector<unsigned char>& font, int w, int h,
-                     std::vector<unsigned char>& bitmap, stbtt_packedchar* chars) {
-        bitmap.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-        stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, bitmap.data(), w, h, 0, 1, nullptr)) return false;
-        stbtt_pack_range ranges[2] = {};
-        ranges[0] = {static_cast<float>(px), kFirstAscii, nullptr, kAsciiCount, chars, 0, 0};
-        ranges[1] = {static_cast<float>(px), kFirstLatin, nullptr, kLatinCount,
-                     chars + kAsciiCount,    0,           0};
-        bool ok = stbtt_PackFontRanges(&pc, font.data(), 0, ranges, 2) != 0;
-        stbtt_PackEnd(&pc);
-        return ok;
-    };
-    // The packer's rows run top-down; a Texture's run bottom-up. White, coverage in alpha;
-    // only the first `h` rows of the packed bitmap are kept.
-    auto toPixels = [](const std::vector<unsigned char>& bitmap, int w, int h,
-                       std::vector<Rgba8>& pixels) {
-        pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                pixels[static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) +
-                       static_cast<size_t>(x)] = {
-                    255, 255, 255,
-                    bitmap[static_cast<size_t>(y) * static_cast<size_t>(w) +
-                           static_cast<size_t>(x)]};
-    };
-    // Sized to what it holds: the glyphs are packed into a strip as wide as the smallest
-    // power of two whose square is px² x 100 (the 191 glyphs of these fonts, padding
-    // included, take about 85), as tall as it takes, then cut to the rows they reach.
-    int width = 64;
-    while (width * width < px * px * 100 && width < 4096)
-        width *= 2;
-    int packed = width;
-    std::vector<unsigned char> bitmap;
-    for (;; packed *= 2) {
-        if (pack(*f.data, width, packed, bitmap, a->chars)) break;
-        if (packed >= 4096) return nullptr;
+    Packed packed;
+    if (auto ahead = ahead_->pending.find(key); ahead != ahead_->pending.end()) {
+        // Packed on a worker: the same glyphs in the same places as packing it here.
+        packed = ahead->second.get();
+        ahead_->pending.erase(ahead);
+    } else {
+        packed = Packed::of(*f.data, px);
     }
-    int height = 1;
-    for (const stbtt_packedchar& c : a->chars)
-        height = std::max(height, static_cast<int>(c.y1));
-    height = std::min(packed, (height + 3) / 4 * 4);
-    a->texture = Texture::create(width, height, Color::clear());
-    a->texture->filter = FilterMode::Bilinear;
-    a->texture->format = TexelFormat::Coverage;
-    a->texture->name = "glyphs " + std::to_string(px);
-    toPixels(bitmap, width, height, a->texture->mutablePixels());
-    // Packing is deterministic: once the GPU holds the atlas its pixels can go, and are
-    // packed again should anything read them.
-    a->texture->setRepaint([font = f.data, pack, toPixels, width, packed, height](
-                               std::vector<Rgba8>& pixels, int, int) {
-        std::vector<unsigned char> again;
-        std::vector<stbtt_packedchar> chars(kAsciiCount + kLatinCount);
-        if (pack(*font, width, packed, again, chars.data())) toPixels(again, width, height, pixels);
-    });
-    a->texture->markChanged();
+    if (!packed.ok) return nullptr;
+    std::copy(packed.chars.begin(), packed.chars.end(), a->chars);
+    a->texture = makeAtlasTexture(f, px, packed);
     a->lastUse = ++useClock_;
     Atlas* raw = a.get();
     atlases_.emplace(key, std::move(a));

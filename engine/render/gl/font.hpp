@@ -57,6 +57,15 @@ public:
     // when the style says so).
     Vec2 measureBox(std::string_view text, float width, const TextStyle& style);
 
+    // Starts packing the atlas text of `size` is drawn from on a worker, so that its first
+    // draw only takes it; false (nothing started) when it is packed or being packed
+    // already, the face is missing, or there are no threads (the browser build).
+    bool packAhead(FontWeight weight, float size);
+    size_t atlasesPackingAhead() const;
+    // Lets go of atlases packed ahead that nothing drew (a scene that changed its texts
+    // before its first frame); those still being packed stay. Returns how many went.
+    int dropUnusedAhead();
+
     size_t atlasCount() const { return atlases_.size(); }
     // The atlas step a requested pixel size is drawn from.
     static int quantiseSize(float pixels);
@@ -64,6 +73,10 @@ public:
 private:
     struct Face;
     struct Atlas;
+    struct Packed;
+    struct Ahead;
+    static int atlasKey(FontWeight weight, int px);
+    static std::shared_ptr<Texture> makeAtlasTexture(const Face& f, int px, Packed& packed);
     Atlas* atlas(FontWeight weight, float size);
     float advance(const Atlas& a, std::uint32_t cp) const;
     // Splits `text` into lines (at '\n', and at spaces to fit `maxWidth` when wrap).
@@ -74,6 +87,7 @@ private:
     bool tried_[2] = {false, false};
     std::string error_;
     std::unordered_map<int, std::unique_ptr<Atlas>> atlases_;
+    std::unique_ptr<Ahead> ahead_;
     std::uint64_t useClock_ = 0;
     struct Line {
         size_t begin, end;

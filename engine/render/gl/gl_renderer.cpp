@@ -141,6 +141,8 @@ struct GlRenderer::Impl {
     std::shared_ptr<Mesh> warmQuad;  // what a picture drawn ahead is drawn on
     int framesDrawn = 0;
     bool meshBuilt = false, meshFailed = false;  // the lit mesh program, made when first needed
+    bool packTextAhead = false;                  // a scene was loaded since the last frame
+    bool dropTextAhead = false;                  // the frame after it
     bool untexturedDrawnAhead = false;
     bool resolvedAhead = false;
     int framesSinceCollect = 0;
@@ -234,6 +236,10 @@ int GlRenderer::msaaSamples() const {
 
 gl::FontLibrary& GlRenderer::fonts() {
     return impl_->fonts;
+}
+
+void GlRenderer::sceneLoaded() {
+    impl_->packTextAhead = true;
 }
 
 void GlRenderer::lateFrame() {
@@ -390,6 +396,16 @@ void GlRenderer::drawQuadsAhead(const std::shared_ptr<Texture>& texture) {
         m.quads.add(name, q, Color::white(), texture && texture->format == TexelFormat::Coverage);
         m.quads.flush();
     }
+    // And as the blob shadows are drawn: depth-tested and pulled towards the eye, a state
+    // of its own on a software rasterizer (compiled at the first frame with a shadow).
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    m.quads.begin(Mat4::identity(), &calls);
+    m.quads.add(name, q, Color::white(), texture && texture->format == TexelFormat::Coverage);
+    m.quads.flush();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_DEPTH_TEST);
 }
 
 void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
@@ -398,6 +414,17 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     m.uploads = {};
     ScreenSize screen = engine().screen();
     Camera* camera = Camera::main(engine());
+    if (m.dropTextAhead) {
+        // What the scene's first frame did not draw from is not kept waiting.
+        m.dropTextAhead = false;
+        m.fonts.dropUnusedAhead();
+    }
+    if (m.packTextAhead) {
+        // Workers pack the new scene's glyph atlases while this frame uploads and draws
+        // what comes before its texts.
+        m.packTextAhead = false;
+        m.dropTextAhead = m.ui.packTextAhead(engine(), m.fonts) > 0;
+    }
     // The start menu's very first frame, with no camera, goes straight into the window's
     // picture: no target to make, no resolve (a blit program compile on llvmpipe) before
     // the player sees anything. Every later frame goes through the 3D target and its

@@ -82,6 +82,8 @@ public:
     const GlRendererOptions& options() const { return options_; }
 
     void lateFrame() override;
+    // The next frame has workers pack the glyph atlases of the new scene's texts first.
+    void sceneLoaded() override;
 
     // Draws the scene and its UI canvases as they stand again (no engine frame runs, no
     // time passes) with `over` painted on top in place of the overlay drawers: what the

@@ -65,13 +65,8 @@ TextStyle styleOf(const Text& t) {
 
 }  // namespace
 
-int UiDrawer::draw(Engine& engine, Painter2D& painter, FontLibrary& fonts) {
-    drawn_ = 0;
+void UiDrawer::gatherCanvases(Engine& engine) {
     canvases_.clear();
-    clips_.clear();
-    ScreenSize screen = painter.size();
-    // What nothing clips still ends at the screen's edges.
-    clips_.push_back({0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)});
     for (const auto& o : engine.objects()) {
         if (!o || !o->activeInHierarchy() || o->parent()) continue;
         if (Canvas* c = o->getComponent<Canvas>(); c && c->isActiveAndEnabled())
@@ -81,9 +76,42 @@ int UiDrawer::draw(Engine& engine, Painter2D& painter, FontLibrary& fonts) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->creationOrder() < b->creationOrder();
     });
+}
+
+int UiDrawer::draw(Engine& engine, Painter2D& painter, FontLibrary& fonts) {
+    drawn_ = 0;
+    clips_.clear();
+    ScreenSize screen = painter.size();
+    // What nothing clips still ends at the screen's edges.
+    clips_.push_back({0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)});
+    gatherCanvases(engine);
     for (Canvas* c : canvases_)
         drawObject(c->object(), painter, fonts);
     return drawn_;
+}
+
+int UiDrawer::packTextAhead(Engine& engine, FontLibrary& fonts) {
+    gatherCanvases(engine);
+    int started = 0;
+    for (Canvas* c : canvases_)
+        started += packObjectAhead(c->object(), fonts);
+    return started;
+}
+
+int UiDrawer::packObjectAhead(Object& o, FontLibrary& fonts) {
+    if (!o.activeInHierarchy()) return 0;
+    int started = 0;
+    for (const auto& comp : o.components()) {
+        auto* t = dynamic_cast<Text*>(comp.get());
+        if (!t || !t->isActiveAndEnabled() || t->text.empty() || t->bestFit) continue;
+        TextStyle st = styleOf(*t);
+        const float s = screenScale(t->transform().localToWorldMatrix());
+        if (st.color.a < kInvisibleAlpha || !(s > 1e-6f)) continue;
+        started += fonts.packAhead(st.weight, static_cast<float>(t->fontSize) * s) ? 1 : 0;
+    }
+    for (Transform* child : o.transform().children())
+        started += packObjectAhead(child->object(), fonts);
+    return started;
 }
 
 void UiDrawer::drawObject(Object& o, Painter2D& painter, FontLibrary& fonts) {

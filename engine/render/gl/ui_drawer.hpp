@@ -31,7 +31,14 @@ public:
     // the largest size in minSize..maxSize (in reference pixels) whose text fits.
     static float screenFontSize(const Text& text, float scale, Rect scaledBox, FontLibrary& fonts);
 
+    // Has workers pack the glyph atlases the canvases' texts will be drawn from (sizes
+    // as they stand; best-fit texts are left to their draw), so that a scene's first
+    // frame does not pack them one after the other. Returns how many it started.
+    int packTextAhead(Engine& engine, FontLibrary& fonts);
+
 private:
+    void gatherCanvases(Engine& engine);
+    int packObjectAhead(Object& o, FontLibrary& fonts);
     void drawObject(Object& o, Painter2D& painter, FontLibrary& fonts);
     void drawImage(Image& image, Painter2D& painter);
     void drawText(Text& text, Painter2D& painter, FontLibrary& fonts);
