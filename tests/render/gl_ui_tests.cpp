@@ -133,7 +133,7 @@ TEST_F(GlUi, CanvasOrderMasksAndText) {
 TEST_F(GlUi, ANewScenesTextAtlasesArePackedAheadAndTakenByItsFirstFrame) {
     // What a scene's first frame will draw: two sizes (one twice), one in bold; a hidden
     // text, an empty one and a best-fit one start nothing.
-    engine->registerScene("Menu", [this](Engine& e) {
+    engine->registerScene("Menu", [](Engine& e) {
         Canvas& c = ui::createCanvas(e, "Canvas", 0);
         c.setReferenceResolution({static_cast<float>(kWidth), static_cast<float>(kHeight)});
         ui::createText(c, "title", {.position = {0, 60}, .size = {200, 50}}, "HOOP", 30);
