@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -134,9 +135,15 @@ int runGame(const AppOptions& options) {
         // or read them back from the last run.
         art::keepPicturesIn(dataDir / "pictures");
         paintAheadForStart();
-        // Only a store that exists already: a run that then finds no window must not
-        // leave a new one behind (scripts/play's headless demo plays in a folder of its own).
-        if (fs::exists(dataDir / eng::kPrefsFileName, ec))
+        // A store that exists already, or one for a display that is named: a run that
+        // finds no display must not leave a new store behind (scripts/play then plays its
+        // headless demo in a folder of its own).
+        auto named = [](const char* variable) {
+            const char* v = std::getenv(variable);
+            return v && *v;
+        };
+        if (fs::exists(dataDir / eng::kPrefsFileName, ec) || named("SDL_VIDEODRIVER") ||
+            named("DISPLAY") || named("WAYLAND_DISPLAY"))
             prefsAhead =
                 std::async(std::launch::async, [dataDir] { return eng::openPrefStore(dataDir); });
         if (options.screenshot.empty()) soundAhead = std::make_unique<eng::AudioDeviceOpening>();

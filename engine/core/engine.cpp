@@ -1,6 +1,7 @@
 #include "engine/core/engine.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/log.hpp"
 
@@ -492,6 +493,29 @@ bool Engine::buildScene(std::string_view name) {
 
 // ---------------------------------------------------------------- the loop
 
+template <class Call>
+void Engine::walk(std::uint8_t skip, Call call) {
+    // The components there were when the walk began, in creation order, whose byte has
+    // neither `skip` nor kNotRunning. Most bytes have one: they are tested eight at a
+    // time (a word without a zero byte after masking is passed over whole). Indices,
+    // not pointers: a callback may add components, which moves both lists.
+    const std::uint8_t bits = skip | kNotRunning;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const std::uint64_t mask = kOnes * bits;
+    const size_t n = components_.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, componentSkips_.data() + i, sizeof word);
+        word &= mask;
+        if (((word - kOnes) & ~word & kHighs) == 0) continue;  // no byte calls
+        for (size_t k = i; k < i + 8; ++k)
+            if (!(componentSkips_[k] & bits)) call(*components_[k]);
+    }
+    for (; i < n; ++i)
+        if (!(componentSkips_[i] & bits)) call(*components_[i]);
+}
+
 void Engine::frame() {
     time_.beginFrame(clock_->nextFrameDelta());
     input_.beginFrame();
@@ -507,10 +531,7 @@ void Engine::frame() {
         time_.fixedAccumulator_ -= fixed;
         time_.fixedTime_ += fixed;
         time_.inFixedStep_ = true;
-        for (size_t i = 0, n = components_.size(); i < n; ++i) {
-            if (componentSkips_[i] & (kSkipFixedUpdate | kNotRunning)) continue;
-            components_[i]->FixedUpdate();
-        }
+        walk(kSkipFixedUpdate, [](Component& c) { c.FixedUpdate(); });
         for (auto& s : systems_)
             s->fixedStep(static_cast<float>(fixed));
         time_.inFixedStep_ = false;
@@ -520,16 +541,10 @@ void Engine::frame() {
     for (auto& s : systems_)
         s->earlyUpdate();
     runPendingStarts();
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        if (componentSkips_[i] & (kSkipUpdate | kNotRunning)) continue;
-        components_[i]->Update();
-    }
+    walk(kSkipUpdate, [](Component& c) { c.Update(); });
     routines_.resumeReady();
     tweens_.step();
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        if (componentSkips_[i] & (kSkipLateUpdate | kNotRunning)) continue;
-        components_[i]->LateUpdate();
-    }
+    walk(kSkipLateUpdate, [](Component& c) { c.LateUpdate(); });
     for (auto& s : systems_)
         s->lateFrame();
     endOfFrame();

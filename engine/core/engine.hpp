@@ -220,6 +220,9 @@ private:
     static inline size_t nextSystemTypeId_ = 0;
 
     void runPendingStarts();
+    // Calls `call` on each running component that does not skip the callback `skip`.
+    template <class Call>
+    void walk(std::uint8_t skip, Call call);
     void endOfFrame();
     void destroyNow(Object& o);
     void destroyComponentNow(Component& c);

@@ -28,9 +28,9 @@ bool finitePlacement(Vec3 p, Quat q, Vec3 s) {
            std::isfinite(q.z) && std::isfinite(q.w);
 }
 
-bool finite(const btTransform& t) {
+// `q` is t's rotation (read once: it is not free).
+bool finite(const btTransform& t, const btQuaternion& q) {
     const btVector3& o = t.getOrigin();
-    btQuaternion q = t.getRotation();
     return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) &&
            std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) &&
            std::isfinite(q.w());
@@ -507,7 +507,9 @@ void PhysicsWorld::afterStep(float dt) {
         if (spin > b->maxAngularVelocity() && spin > 0)
             r.setAngularVelocity(r.getAngularVelocity() * (b->maxAngularVelocity() / spin));
         const btTransform& wt = r.getWorldTransform();
-        if (!finite(wt) || !finite(r.getLinearVelocity()) || !finite(r.getAngularVelocity())) {
+        btQuaternion rotation = wt.getRotation();
+        if (!finite(wt, rotation) || !finite(r.getLinearVelocity()) ||
+            !finite(r.getAngularVelocity())) {
             log::warningf(
                 "object \"%s\": its body's state became invalid; put back at its last placement",
                 b->object().name().c_str());
@@ -515,11 +517,12 @@ void PhysicsWorld::afterStep(float dt) {
             r.setInterpolationWorldTransform(bb.lastWritten);
             r.setLinearVelocity(btVector3(0, 0, 0));
             r.setAngularVelocity(btVector3(0, 0, 0));
+            rotation = wt.getRotation();
             bb.forceWrite = true;
         }
         if (!bb.forceWrite && wt == bb.lastWritten) continue;
         Transform& t = b->transform();
-        t.setPositionAndRotation(fromBt(wt.getOrigin()), fromBt(wt.getRotation()));
+        t.setPositionAndRotation(fromBt(wt.getOrigin()), fromBt(rotation));
         (void)t.position();
         bb.seenVersion = t.version();
         bb.lastWritten = wt;

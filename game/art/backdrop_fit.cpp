@@ -9,6 +9,10 @@
 
 namespace hoop::art {
 
+void FitBackdropToView::LateUpdate() {
+    if (engine().framesSeen()) fit();  // only the picture reads it
+}
+
 void FitBackdropToView::fit() {
     auto* sprite = object().getComponent<eng::SpriteRenderer>();
     if (!camera || !sprite || !sprite->sprite) return;

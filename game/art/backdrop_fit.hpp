@@ -27,7 +27,7 @@ public:
     // Places it now (also called every frame).
     void fit();
     void Start() override { fit(); }
-    void LateUpdate() override { fit(); }
+    void LateUpdate() override;
 };
 
 }  // namespace hoop::art

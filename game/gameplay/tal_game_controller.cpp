@@ -324,8 +324,9 @@ void TalGameController::ResetBasketPos() {
 }
 
 void TalGameController::Update() {
-    // The court wears the looks of the ball in use, whatever changed it.
-    if (!gameConfig) return;
+    // The court wears the looks of the ball in use, whatever changed it (when anyone
+    // sees it).
+    if (!gameConfig || !engine().framesSeen()) return;
     if (groundImage)
         if (auto* r = groundImage->getComponent<eng::MeshRenderer>())
             r->setMaterials(gameConfig->GetGroundMaterials());

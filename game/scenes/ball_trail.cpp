@@ -131,6 +131,14 @@ void BallTrail::build(float now) {
 }
 
 void BallTrail::LateUpdate() {
+    // Nobody sees the trails: none are kept, so a trail starts afresh once seen again.
+    if (!engine().framesSeen()) {
+        for (Trail& t : trails_) {
+            t.count = 0;
+            t.ball.reset();
+        }
+        return;
+    }
     // A paused game (time scale 0) holds its trails as they are.
     if (engine().time().deltaTime() <= 0) return;
     const float now = engine().time().time();

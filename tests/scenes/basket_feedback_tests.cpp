@@ -446,7 +446,8 @@ public:
         int score = 0, baskets = 0, chimes = 0;
         bool targetMarked = false, popupSeen = false;
         std::vector<eng::Vec3> balls;
-        int netMoves = 0;  // frames the net's lowest particle moved on
+        int netMoves = 0;     // frames the net's lowest particle moved on
+        int trailFrames = 0;  // frames a trail was drawn on
     };
     // `seen` false: nothing draws the frames (a headless run), draw-only work is skipped.
     Record play(bool effects, bool seen = true) {
@@ -475,6 +476,7 @@ public:
             r.targetMarked = r.targetMarked || fb->targetMarked();
             if (net.particle(net.particleCount() - 1) != netLow) ++r.netMoves;
             netLow = net.particle(net.particleCount() - 1);
+            if (fb->trail->segments() > 0) ++r.trailFrames;
             for (const auto& p : fb->popups)
                 r.popupSeen = r.popupSeen || p.root->object().activeInHierarchy();
         }
@@ -518,6 +520,8 @@ TEST(FeedbackRules, AGamePlaysOutTheSameWhetherItsFramesAreSeenOrNot) {
     ASSERT_GE(seen.baskets, 3);
     EXPECT_GT(seen.netMoves, 60 * 30) << "the net swings in a seen game";
     EXPECT_EQ(unseen.netMoves, 0) << "and stands still in an unseen one";
+    EXPECT_GT(seen.trailFrames, 60 * 5) << "balls fly with trails when seen";
+    EXPECT_EQ(unseen.trailFrames, 0) << "and without when not";
     EXPECT_EQ(seen.score, unseen.score);
     EXPECT_EQ(seen.events, unseen.events);
     ASSERT_EQ(seen.balls.size(), unseen.balls.size());

@@ -55,7 +55,7 @@ struct ColliderBinding {
     std::uint64_t movedStep = 0;    // the step at which it last followed its transform
     bool warnedScale = false;
     // The body above it in the hierarchy (cached: the broadphase asks for every pair
-    // it sees, every step), valid while the body epoch and transform version hold.
+    // it sees, every step), valid while the body epoch and the hierarchy's version hold.
     const Rigidbody* owner = nullptr;
     std::uint64_t ownerEpoch = 0;
     std::uint64_t ownerVersion = 0;

@@ -9,8 +9,9 @@ namespace {
 const Rigidbody* ownerBody(const Collider& c) {
     const ColliderBinding& cb = Access::binding(c);
     if (cb.body) return cb.body;
-    // A reparenting moves the transform's version, so the cache notices it.
-    const std::uint64_t version = c.transform().version();
+    // Any reparenting anywhere moves the hierarchy's version, so the cache notices it
+    // (a transform's own version moves with every slide of the basket, so it cannot).
+    const std::uint64_t version = Transform::hierarchyVersion();
     if (cb.ownerEpoch == g_bodyEpoch && cb.ownerVersion == version) return cb.owner;
     const Rigidbody* found = nullptr;
     for (const Object* o = &c.object(); o && !found; o = o->parent())
@@ -65,8 +66,16 @@ bool sameAssembly(const Collider& a, const Collider& b) {
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0,
                                          btBroadphaseProxy* proxy1) const {
-    const Collider* a = colliderOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
-    const Collider* b = colliderOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+    const auto* o0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+    // Two colliders without a body are two plain collision objects (a body is always a
+    // btRigidBody): the parts of a sliding basket meet each other all the time, and
+    // this answers them without reaching for the colliders.
+    if (o0->getInternalType() == btCollisionObject::CO_COLLISION_OBJECT &&
+        o1->getInternalType() == btCollisionObject::CO_COLLISION_OBJECT)
+        return false;
+    const Collider* a = colliderOf(o0);
+    const Collider* b = colliderOf(o1);
     if (!a || !b) return false;
     // Only pairs with a body in them can ever count; whether that body is dynamic can
     // change at any step (the kinematic switch), so that is decided per step. Checked

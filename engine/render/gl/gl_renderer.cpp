@@ -380,6 +380,16 @@ void GlRenderer::drawQuadsAhead(const std::shared_ptr<Texture>& texture) {
         m.quads.add(name, q, Color::white(), texture && texture->format == TexelFormat::Coverage);
         m.quads.flush();
     }
+    // And as the blob shadows are drawn: depth-tested and pulled towards the eye, a state
+    // of its own on a software rasterizer (compiled at the first frame with a shadow).
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    m.quads.begin(Mat4::identity(), &calls);
+    m.quads.add(name, q, Color::white(), texture && texture->format == TexelFormat::Coverage);
+    m.quads.flush();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_DEPTH_TEST);
 }
 
 void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
