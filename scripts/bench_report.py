@@ -198,14 +198,16 @@ wait 3
 """
 
 
-def memory_trip(driver):
-    """Peak resident memory of a windowed run with a (silent) sound device, and that of
-    the minimal SDL2 + GL program in the same window."""
+def memory_trip(driver, sound=True):
+    """Peak resident memory of a windowed run with a (silent) sound device, or with none,
+    and that of the minimal SDL2 + GL program in the same window."""
     data = tempfile.mkdtemp(prefix="hr-bench-")
     script = os.path.join(data, "trip.txt")
     with open(script, "w") as f:
         f.write(TRIP)
-    env = dict(os.environ, ALSOFT_DRIVERS="null")
+    # OpenAL's null output is a device that plays nothing; a driver list naming no
+    # driver of OpenAL's leaves the game without a device (it runs silent).
+    env = dict(os.environ, ALSOFT_DRIVERS="null" if sound else "none")
     server = None
     if driver == "x11":
         server = Xvfb()
@@ -473,6 +475,7 @@ def main():
     xvfb = startup("x11")
     headless = headless_frame()
     trips = {driver: memory_trip(driver) for driver in ("x11", "offscreen")}
+    trips["x11-silent"] = memory_trip("x11", sound=False)
     first_seconds = [("a sound device (OpenAL's null output)", first_seconds_frames(True)),
                      ("none (the game runs silent)", first_seconds_frames(False))]
     load_after = load()
@@ -551,15 +554,18 @@ def main():
               "program's in the same window (target ≤ 120 MiB):", "",
               "| window | the trip | minimal SDL2 + GL program | trip wall time |",
               "|---|---|---|---|"]
-    for driver, label in (("x11", "Xvfb"), ("offscreen", "offscreen")):
+    for driver, label in (("x11", "Xvfb"), ("offscreen", "offscreen"),
+                          ("x11-silent", "Xvfb, no sound device")):
         t = trips.get(driver)
         if t:
             lines.append(f"| {label} | **{t[1] / 1024:.0f} MiB** | {t[2] / 1024:.0f} MiB | "
                          f"{t[0]:.0f} s |")
     lines += ["", "About 56 MiB of either is llvmpipe's LLVM library code. The music is "
               "streamed a few chunks ahead, the pictures' pixels leave memory once the GPU "
-              "holds them (painted again if anything reads them), the store's pictures go when "
-              "it closes, and every thread shares one heap (`M_ARENA_MAX`). The offscreen "
+              "holds them (painted again if anything reads them), glyph atlases are one channel "
+              "sized to their glyphs, the store's pictures go when it closes, and every thread "
+              "shares one heap (`M_ARENA_MAX`). The sound device's own part is the difference "
+              "of the two Xvfb rows (OpenAL's 256 voices alone take about 8.5 MiB). The offscreen "
               "figure grows with the run's length: llvmpipe's memory for the frames drawn "
               "grows there and is not given back (under Xvfb it stays flat).", ""]
     replays = find(results, "game_bench", r"BM_ReplayMemoryGrowth.*")

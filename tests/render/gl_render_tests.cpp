@@ -225,6 +225,52 @@ TEST_F(GlRender, MultisamplingFollowsTheRendererFoundUnlessForced) {
     }
 }
 
+// Each material is shaded by the kind of program it asks for (lit or not, textured or
+// not), with its own colour and texture, whichever kind was drawn before it: four quads
+// side by side, each pixel against the light model worked out here.
+TEST_F(GlRender, EachMaterialIsShadedByItsOwnKindOfProgram) {
+    Camera& cam = addCamera({0, 0, -3}, {0, 0, 0});
+    cam.background = Color::black();
+    Object& sunObject = engine->createObject("Sun");
+    sunObject.transform().setEulerAngles({30, 20, 0});
+    DirectionalLight& sun = sunObject.addComponent<DirectionalLight>();
+    const Color texel{0.5f, 1, 0.25f}, tint{1, 0.8f, 0.6f};
+    auto texture = Texture::create(4, 4, texel);
+    struct Kind {
+        const char* name;
+        bool lit, textured;
+        float x;
+    };
+    const Kind kinds[] = {{"lit textured", true, true, -0.9f},
+                          {"unlit plain", false, false, -0.3f},
+                          {"lit plain", true, false, 0.3f},
+                          {"unlit textured", false, true, 0.9f}};
+    for (const Kind& k : kinds) {
+        auto mat = Material::create(k.name, tint);
+        mat->unlit = !k.lit;
+        mat->specular = 0;  // diffuse and ambient only: a flat quad shades evenly
+        if (k.textured) mat->mainTexture = texture;
+        addMesh(*engine, k.name, meshes::quad(0.5f, 0.5f), mat, {k.x, 0, 0});
+    }
+    Bitmap img = render(2);
+    // The quads face the camera (-z).
+    const float diffuse = std::max(0.0f, dot(Vec3{0, 0, -1}, -sun.direction().normalized()));
+    ASSERT_GT(diffuse, 0.2f) << "the light should reach the quads' fronts";
+    const Color light = sun.radiance(), ambient = sun.ambient;
+    for (const Kind& k : kinds) {
+        Color base =
+            k.textured ? Color{tint.r * texel.r, tint.g * texel.g, tint.b * texel.b} : tint;
+        if (k.lit)
+            base = {base.r * (ambient.r + light.r * diffuse),
+                    base.g * (ambient.g + light.g * diffuse),
+                    base.b * (ambient.b + light.b * diffuse)};
+        Vec2 at = screenOf(cam, {k.x, 0, 0});
+        Rgba8 got = img.at(static_cast<int>(at.x), static_cast<int>(at.y));
+        EXPECT_LE(colourDistance(got, toRgba8(base)), 3)
+            << k.name << ": " << int(got.r) << "," << int(got.g) << "," << int(got.b);
+    }
+}
+
 TEST_F(GlRender, GpuCopiesFollowTheirSourcesVersions) {
     addCamera({0, 0, -3}, {0, 0, 0});
     render(2);  // the renderer's own picture drawn ahead (the shadow) goes up on frame 2

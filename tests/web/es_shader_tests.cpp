@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,27 @@ TEST(EsShaderPrelude, LeavesOtherSourcesAlone) {
 // the line the prelude replaces, or it would reach WebGL2 as desktop GLSL.
 TEST(EsShaderPrelude, EveryRendererShaderGetsThePrelude) {
     namespace s = eng::gl::shaders;
-    for (const char* source :
-         {s::kMeshVertex, s::kMeshFragment, s::kQuadVertex, s::kQuadFragment}) {
+    std::vector<std::string> sources{s::kMeshVertex, s::kQuadVertex, s::kQuadFragment};
+    for (int i = 0; i < s::kMeshShadingKinds; ++i)
+        sources.push_back(s::meshFragment(s::MeshShading::ofIndex(i)));
+    for (const std::string& source : sources) {
         const std::string es = esSource(source);
         EXPECT_EQ(es.rfind("#version 300 es\nprecision highp float;\n", 0), 0u) << source;
         EXPECT_EQ(es.find("#version 330"), std::string::npos);
+    }
+}
+
+// Each kind of mesh program is its own: the four indices name four different kinds, and
+// the defines after the version line say which (ES puts #define after #version too).
+TEST(MeshShadingKinds, EachIndexNamesOneKindWithItsDefines) {
+    namespace s = eng::gl::shaders;
+    for (int i = 0; i < s::kMeshShadingKinds; ++i) {
+        const s::MeshShading kind = s::MeshShading::ofIndex(i);
+        EXPECT_EQ(kind.index(), i);
+        const std::string source = s::meshFragment(kind);
+        const std::string head = source.substr(0, source.find("\nin vec3"));
+        EXPECT_EQ(head.find("HR_LIT") != std::string::npos, kind.lit) << head;
+        EXPECT_EQ(head.find("HR_TEXTURED") != std::string::npos, kind.textured) << head;
     }
 }
 

@@ -114,11 +114,18 @@ struct GlRenderer::Impl {
     explicit Impl(const GlRendererOptions& o)
         : fonts(o.regularFont, o.boldFont), painter(quads, textures, fonts, uploads) {}
 
-    gl::Program mesh;
-    struct {
-        GLint viewProjection, uvTransform, color, hasTexture, unlit, lightDirection, lightColor,
-            ambient, eye, specular, shininess, rim, emission;
-    } u{};
+    // The mesh programs, one per gl::shaders::MeshShading kind.
+    struct MeshProgram {
+        gl::Program program;
+        struct {
+            GLint viewProjection, uvTransform, color, lightDirection, lightColor, ambient, eye,
+                specular, shininess, rim, emission;
+        } u{};
+    };
+    MeshProgram meshPrograms[gl::shaders::kMeshShadingKinds];
+    MeshProgram& meshProgram(bool lit, bool textured) {
+        return meshPrograms[gl::shaders::MeshShading{lit, textured}.index()];
+    }
     gl::TextureCache textures;
     gl::MeshCache meshes;
     gl::QuadBatch quads;
@@ -156,7 +163,8 @@ struct GlRenderer::Impl {
         meshes.abandon();
         quads.abandon();
         target.abandon();
-        mesh.abandon();
+        for (MeshProgram& p : meshPrograms)
+            p.program.abandon();
         instanceBuffer = 0;
     }
 };
@@ -186,7 +194,7 @@ GlRenderer::GlRenderer(Engine& engine, GlRendererOptions options)
         return;
     }
     Impl& m = *impl_;
-    // The lit mesh program waits for the first frame with a camera (or the pictures drawn
+    // The mesh programs wait for the first frame with a camera (or the pictures drawn
     // ahead from the second frame): the start menu's first frame draws only the 2D layer,
     // and a compile costs milliseconds on a software rasterizer.
     if (!m.quads.init(error_)) {
@@ -249,27 +257,32 @@ bool GlRenderer::meshProgramReady() {
     Impl& m = *impl_;
     if (m.meshBuilt) return true;
     if (m.meshFailed) return false;
-    if (!m.mesh.build("mesh", gl::shaders::kMeshVertex, gl::shaders::kMeshFragment, error_)) {
-        // Said once; the 2D layer still draws.
-        m.meshFailed = true;
-        log::errorf("renderer: %s", error_.c_str());
-        return false;
+    for (int i = 0; i < gl::shaders::kMeshShadingKinds; ++i) {
+        Impl::MeshProgram& p = m.meshPrograms[i];
+        const std::string fragment =
+            gl::shaders::meshFragment(gl::shaders::MeshShading::ofIndex(i));
+        if (!p.program.build("mesh", gl::shaders::kMeshVertex, fragment.c_str(), error_)) {
+            // Said once; the 2D layer still draws.
+            m.meshFailed = true;
+            log::errorf("renderer: %s", error_.c_str());
+            return false;
+        }
+        const gl::Program& g = p.program;
+        g.use();
+        // A kind without lighting or texture has no such uniforms: -1, which GL ignores.
+        p.u = {g.uniform("uViewProjection"),
+               g.uniform("uUvTransform"),
+               g.uniform("uColor"),
+               g.uniform("uLightDirection"),
+               g.uniform("uLightColor"),
+               g.uniform("uAmbient"),
+               g.uniform("uEye"),
+               g.uniform("uSpecular"),
+               g.uniform("uShininess"),
+               g.uniform("uRim"),
+               g.uniform("uEmission")};
+        glUniform1i(g.uniform("uTexture"), 0);
     }
-    m.mesh.use();
-    m.u = {m.mesh.uniform("uViewProjection"),
-           m.mesh.uniform("uUvTransform"),
-           m.mesh.uniform("uColor"),
-           m.mesh.uniform("uHasTexture"),
-           m.mesh.uniform("uUnlit"),
-           m.mesh.uniform("uLightDirection"),
-           m.mesh.uniform("uLightColor"),
-           m.mesh.uniform("uAmbient"),
-           m.mesh.uniform("uEye"),
-           m.mesh.uniform("uSpecular"),
-           m.mesh.uniform("uShininess"),
-           m.mesh.uniform("uRim"),
-           m.mesh.uniform("uEmission")};
-    glUniform1i(m.mesh.uniform("uTexture"), 0);
     m.meshBuilt = true;
     return true;
 }
@@ -319,9 +332,10 @@ void GlRenderer::drawAheadInto(const std::shared_ptr<Texture>& texture) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceCapacity), nullptr,
                  GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof instance, &instance);
-    m.mesh.use();
-    glUniformMatrix4fv(m.u.viewProjection, 1, GL_FALSE, &identity.m[0][0]);
-    glUniform1i(m.u.hasTexture, 1);
+    for (Impl::MeshProgram& p : m.meshPrograms) {
+        p.program.use();
+        glUniformMatrix4fv(p.u.viewProjection, 1, GL_FALSE, &identity.m[0][0]);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name);
     glBindVertexArray(quad->vao);
@@ -333,25 +347,27 @@ void GlRenderer::drawAheadInto(const std::shared_ptr<Texture>& texture) {
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(quad->indexCount),
                                 GL_UNSIGNED_INT, nullptr, 1);
     };
-    // Each state a mesh is drawn in: opaque, blended, added; the untextured program once,
-    // with the first picture (texture 0 is a kind of texture of its own).
-    auto drawEachState = [&] {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-        draw();
-        glEnable(GL_BLEND);
-        glDepthMask(GL_FALSE);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        draw();
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        draw();
+    // Each state a mesh is drawn in: opaque, blended, added, lit and unlit; the untextured
+    // programs once, with the first picture (texture 0 is a kind of texture of its own).
+    auto drawEachState = [&](bool textured) {
+        for (bool lit : {true, false}) {
+            m.meshProgram(lit, textured).program.use();
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            draw();
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            draw();
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            draw();
+        }
     };
-    drawEachState();
+    drawEachState(true);
     if (!m.untexturedDrawnAhead) {
         m.untexturedDrawnAhead = true;
-        glUniform1i(m.u.hasTexture, 0);
         glBindTexture(GL_TEXTURE_2D, 0);
-        drawEachState();
+        drawEachState(false);
     }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(0);
@@ -624,28 +640,35 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
             ambient = l->ambient;
         }
         lightDir = lightDir.normalized();
-        m.mesh.use();
-        glUniformMatrix4fv(m.u.viewProjection, 1, GL_FALSE, &cam.viewProjection.m[0][0]);
-        glUniform3f(m.u.lightDirection, lightDir.x, lightDir.y, lightDir.z);
-        glUniform3f(m.u.lightColor, lightColor.r, lightColor.g, lightColor.b);
-        glUniform3f(m.u.ambient, ambient.r, ambient.g, ambient.b);
-        glUniform3f(m.u.eye, cam.eye.x, cam.eye.y, cam.eye.z);
+        for (Impl::MeshProgram& p : m.meshPrograms) {
+            p.program.use();
+            glUniformMatrix4fv(p.u.viewProjection, 1, GL_FALSE, &cam.viewProjection.m[0][0]);
+            glUniform3f(p.u.lightDirection, lightDir.x, lightDir.y, lightDir.z);
+            glUniform3f(p.u.lightColor, lightColor.r, lightColor.g, lightColor.b);
+            glUniform3f(p.u.ambient, ambient.r, ambient.g, ambient.b);
+            glUniform3f(p.u.eye, cam.eye.x, cam.eye.y, cam.eye.z);
+        }
         glActiveTexture(GL_TEXTURE0);
 
         const Material* boundMaterial = nullptr;
+        const Impl::MeshProgram* boundProgram = nullptr;
         auto useMaterial = [&](const Material& mat, GLuint texture) {
+            const Impl::MeshProgram& p = m.meshProgram(!mat.unlit, texture != 0);
+            if (&p != boundProgram) {
+                boundProgram = &p;
+                boundMaterial = nullptr;
+                p.program.use();
+            }
             if (&mat == boundMaterial) return;
             boundMaterial = &mat;
-            glUniform4f(m.u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-            glUniform1i(m.u.hasTexture, texture != 0);
+            glUniform4f(p.u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
             glBindTexture(GL_TEXTURE_2D, texture);
-            glUniform1i(m.u.unlit, mat.unlit);
-            glUniform4f(m.u.uvTransform, mat.textureScale.x, mat.textureScale.y,
+            glUniform4f(p.u.uvTransform, mat.textureScale.x, mat.textureScale.y,
                         mat.textureOffset.x, mat.textureOffset.y);
-            glUniform1f(m.u.specular, mat.specular);
-            glUniform1f(m.u.shininess, std::max(mat.shininess, 1.0f));
-            glUniform1f(m.u.rim, mat.rimLight);
-            glUniform3f(m.u.emission, mat.emission.r, mat.emission.g, mat.emission.b);
+            glUniform1f(p.u.specular, mat.specular);
+            glUniform1f(p.u.shininess, std::max(mat.shininess, 1.0f));
+            glUniform1f(p.u.rim, mat.rimLight);
+            glUniform3f(p.u.emission, mat.emission.r, mat.emission.g, mat.emission.b);
             if (mat.doubleSided)
                 glDisable(GL_CULL_FACE);
             else
@@ -723,8 +746,7 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
                 if (quadMode) {
                     m.quads.flush();
                     quadMode = false;
-                    m.mesh.use();
-                    boundMaterial = nullptr;
+                    boundProgram = nullptr;  // the quads' program is in use
                 }
                 drawMesh(it, m.transparentInstance[t.index], 1);
             }

@@ -3,11 +3,14 @@
 //
 // Lit meshes: per-instance model and normal matrices (so meshes that share a material
 // draw in one instanced call), lighting in world space: one directional light with
-// ambient, a Blinn-Phong highlight, a rim light and emission; or unlit colour x texture.
+// ambient, a Blinn-Phong highlight, a rim light and emission; or unlit colour x texture
+// (four kinds of fragment program: see MeshShading).
 //
 // Quads: pre-transformed corners with a colour each, texture x colour. Sprites, blob
 // shadows, the UI, text and overlays all go through it. Text's glyph atlases hold one
 // channel (coverage in red; WebGL2 has no texture swizzle), drawn as white x coverage.
+#include <string>
+
 namespace eng::gl::shaders {
 
 inline constexpr const char* kMeshVertex = R"(#version 330 core
@@ -35,14 +38,20 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 330 core
+// The mesh fragment program comes in four kinds, chosen per material: lit or unlit,
+// with or without a texture. A software rasterizer runs both sides of a branch on a
+// uniform, so the lighting of an unlit trail or the texture lookup of a plain colour
+// would be paid on every pixel; the kinds leave out what a material does not use.
+// meshFragment() puts the kind's #defines after the version line.
+inline constexpr const char* kMeshFragmentBody = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 uniform vec4 uColor;
+#ifdef HR_TEXTURED
 uniform sampler2D uTexture;
-uniform bool uHasTexture;
-uniform bool uUnlit;
+#endif
+#ifdef HR_LIT
 uniform vec3 uLightDirection;  // the way the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -51,14 +60,16 @@ uniform float uSpecular;
 uniform float uShininess;
 uniform float uRim;
 uniform vec3 uEmission;
+#endif
 out vec4 fragColor;
 void main() {
     vec4 base = uColor;
-    if (uHasTexture) base *= texture(uTexture, vUv);
-    if (uUnlit) {
-        fragColor = base;
-        return;
-    }
+#ifdef HR_TEXTURED
+    base *= texture(uTexture, vUv);
+#endif
+#ifndef HR_LIT
+    fragColor = base;
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;  // the back of a double-sided sheet
     vec3 toLight = -uLightDirection;
@@ -70,8 +81,25 @@ void main() {
     vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * highlight +
                (uLightColor + uAmbient) * rim + uEmission;
     fragColor = vec4(lit, base.a);
+#endif
 }
 )";
+
+struct MeshShading {
+    bool lit = true;
+    bool textured = true;
+    // 0..3, the index of the kind among the renderer's programs.
+    constexpr int index() const { return (lit ? 0 : 1) | (textured ? 0 : 2); }
+    static constexpr MeshShading ofIndex(int i) { return {(i & 1) == 0, (i & 2) == 0}; }
+};
+inline constexpr int kMeshShadingKinds = 4;
+
+inline std::string meshFragment(MeshShading kind) {
+    std::string s = "#version 330 core\n";
+    if (kind.lit) s += "#define HR_LIT 1\n";
+    if (kind.textured) s += "#define HR_TEXTURED 1\n";
+    return s + kMeshFragmentBody;
+}
 
 inline constexpr const char* kQuadVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
