@@ -140,8 +140,37 @@ bool Dispatcher::needsResponse(const btCollisionObject* body0, const btCollision
         if (!a || !b) return false;
         if (modeOf(*a) != BodyMode::Static && modeOf(*b) != BodyMode::Static) return false;
         if (sameAssembly(*a, *b)) return false;  // a ball never sweeps into its own parts
+        if (!btCollisionDispatcher::needsResponse(body0, body1)) return false;
+        return nearSweptPath(body0, body1);
     }
     return btCollisionDispatcher::needsResponse(body0, body1);
+}
+
+bool Dispatcher::nearSweptPath(const btCollisionObject* body, const btCollisionObject* other) {
+    const btRigidBody* me = btRigidBody::upcast(body);
+    if (!me) return true;  // not the swept one: no opinion
+    if (me != swept_) {
+        // The path Bullet sweeps: from where the body is to where this step takes it,
+        // a sphere of the swept radius; widened well past any tolerance of the sweep.
+        constexpr btScalar kSlack = 0.1f;
+        btTransform predicted;
+        const_cast<btRigidBody*>(me)->predictIntegratedTransform(sweepStep_, predicted);
+        const btVector3& from = me->getWorldTransform().getOrigin();
+        const btVector3& to = predicted.getOrigin();
+        const btScalar pad = me->getCcdSweptSphereRadius() + kSlack;
+        const btVector3 widen(pad, pad, pad);
+        pathLo_ = from;
+        pathLo_.setMin(to);
+        pathHi_ = from;
+        pathHi_.setMax(to);
+        pathLo_ -= widen;
+        pathHi_ += widen;
+        swept_ = me;
+    }
+    btVector3 lo, hi;
+    other->getCollisionShape()->getAabb(other->getWorldTransform(), lo, hi);
+    return lo.x() <= pathHi_.x() && pathLo_.x() <= hi.x() && lo.y() <= pathHi_.y() &&
+           pathLo_.y() <= hi.y() && lo.z() <= pathHi_.z() && pathLo_.z() <= hi.z();
 }
 
 void DynamicsWorld::createPredictiveContacts(btScalar dt) {
@@ -151,9 +180,9 @@ void DynamicsWorld::createPredictiveContacts(btScalar dt) {
         m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
     m_predictiveManifolds.resize(0);
     if (m_nonStaticRigidBodies.size() == 0) return;
-    dispatcher_.sweeping = true;
+    dispatcher_.beginSweeps(dt);
     createPredictiveContactsInternal(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), dt);
-    dispatcher_.sweeping = false;
+    dispatcher_.endSweeps();
 }
 
 void DynamicsWorld::integrateTransforms(btScalar dt) {

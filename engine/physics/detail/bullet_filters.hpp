@@ -46,7 +46,17 @@ public:
     // body's own child colliders do not count: sweeps are for thin static shapes, and
     // six balls flying side by side would otherwise sweep against each other every
     // step at a high price.
+    // A sweep is also told off a collider whose box lies clear of the swept ball's path
+    // (the broadphase hands over everything within the moving basket's wide boxes): it
+    // could not have been hit, and its time of impact is the dearest test there is.
     bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override;
+    // Set by the world around its sweeps: the step's length, and no path worked out yet.
+    void beginSweeps(btScalar dt) {
+        sweeping = true;
+        sweepStep_ = dt;
+        swept_ = nullptr;
+    }
+    void endSweeps() { sweeping = false; }
     bool sweeping = false;
 
     btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* body0,
@@ -62,7 +72,13 @@ private:
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
 
+    // Whether `other`'s box comes near the path `body` sweeps this step.
+    bool nearSweptPath(const btCollisionObject* body, const btCollisionObject* other);
+
     const std::uint64_t& currentStep_;
+    btScalar sweepStep_ = 0;
+    const btCollisionObject* swept_ = nullptr;  // the body whose path is below
+    btVector3 pathLo_, pathHi_;
     btManifoldArray scratch_;
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_;
     btSphereBoxCollisionAlgorithm::CreateFunc boxSphere_;
