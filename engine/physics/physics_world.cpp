@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -197,13 +198,31 @@ void PhysicsWorld::bodyChanged(Rigidbody& b) {
 // Places a static collider's objects at its transform (centre offset included).
 static void placeStatic(Collider& c, Vec3 p, Quat q) {
     ColliderBinding& cb = Access::binding(c);
-    btTransform t(toBt(q), toBt(p + q * cb.shapes.offset));
+    const btQuaternion rotation = toBt(q);
+    const btVector3 origin = toBt(p + q * cb.shapes.offset);
     if (cb.shapes.partPlacements.empty()) {
-        cb.objects[0]->setWorldTransform(t);
+        cb.objects[0]->setWorldTransform(btTransform(rotation, origin));
         return;
     }
+    // Each part at t * part, t being (rotation, origin): its basis is t's basis times the
+    // part's, its origin t's basis times the part's plus t's origin. Only the last sum
+    // depends on where the collider is; the rest is kept while the rotation is the same
+    // to the bit, and the sum is the very one Bullet's product does.
+    const size_t n = cb.shapes.partPlacements.size();
+    if (cb.turnedParts.size() != n || std::memcmp(&cb.turnedBy, &rotation, sizeof rotation) != 0) {
+        const btTransform turn(rotation, btVector3(0, 0, 0));
+        cb.turnedParts.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const btTransform& part = cb.shapes.partPlacements[i];
+            cb.turnedParts[i].setBasis(turn.getBasis() * part.getBasis());
+            cb.turnedParts[i].setOrigin(
+                part.getOrigin().dot3(turn.getBasis()[0], turn.getBasis()[1], turn.getBasis()[2]));
+        }
+        cb.turnedBy = rotation;
+    }
     for (size_t i = 0; i < cb.objects.size(); ++i)
-        cb.objects[i]->setWorldTransform(t * cb.shapes.partPlacements[i]);
+        cb.objects[i]->setWorldTransform(
+            btTransform(cb.turnedParts[i].getBasis(), cb.turnedParts[i].getOrigin() + origin));
 }
 
 void PhysicsWorld::addStatic(Collider& c) {
@@ -256,6 +275,7 @@ void PhysicsWorld::rebuildShape(Collider& c) {
         o->setRestitution(c.material().bounciness);
     }
     std::swap(cb.shapes, fresh);  // the old shapes go when `fresh` does, unreferenced
+    cb.turnedParts.clear();
     if (placed) placeStatic(c, p, q);
     cb.movedStep = impl_->currentStep;
     // Re-attaching to a body rebuilds the body's shape as well.

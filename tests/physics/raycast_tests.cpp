@@ -205,6 +205,42 @@ TEST_F(Rays, AScaleChangeResizesTheColliderAtTheNextStep) {
     EXPECT_NEAR(hit.point.z, -1.5f, 1e-3);
 }
 
+// A ring's capsules follow its object however it is moved or turned between steps: slid
+// (the sliding basket), turned, then slid again with the new turn.
+TEST_F(Rays, ARingsPartsFollowItsSlidesAndTurns) {
+    auto& o = engine.createObject("ring");
+    auto& torus = o.addComponent<eng::TorusCollider>();
+    torus.setMajorRadius(0.5f);
+    torus.setTubeRadius(0.05f);
+    torus.setSegments(32);
+    steps(1);
+    // Down onto the tube at +x of the ring's centre: its top is one tube radius up.
+    auto topAt = [&](float x, float z) {
+        eng::RaycastHit hit;
+        if (!world.raycast({{x, 5, z}, {0, -1, 0}}, 10, eng::kAllLayers, hit)) return -100.0f;
+        return hit.point.y;
+    };
+    struct Move {
+        Vec3 at;
+        float turnZ;  // degrees about z: 90 stands the ring up in the x-y plane
+        Vec3 probe;   // a point on the ring's top seen from above
+        float top;
+    };
+    const Move moves[] = {
+        {{0, 0, 0}, 0, {0.5f, 0, 0}, 0.05f},       {{0.3f, 0, 0}, 0, {0.8f, 0, 0}, 0.05f},
+        {{0.6f, 0, 0}, 0, {1.1f, 0, 0}, 0.05f},    {{0.6f, 0, 0}, 90, {0.6f, 0, 0}, 0.55f},
+        {{-0.4f, 1, 0}, 90, {-0.4f, 0, 0}, 1.55f}, {{-0.4f, 1, 0}, 0, {0.1f, 0, 0}, 1.05f},
+    };
+    for (const Move& m : moves) {
+        o.transform().setPositionAndRotation(m.at, eng::Quat::euler(0, 0, m.turnZ));
+        steps(1);
+        EXPECT_NEAR(topAt(m.probe.x, m.probe.z), m.top, 2e-3f)
+            << "ring at (" << m.at.x << ", " << m.at.y << "), turned " << m.turnZ;
+        // Where the ring was before, or would be unturned, there is nothing.
+        EXPECT_LT(topAt(m.probe.x + 2, m.probe.z), -50);
+    }
+}
+
 struct BadSizeCase {
     std::string name;
     void (*set)(eng::Object&);

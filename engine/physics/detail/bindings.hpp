@@ -59,6 +59,11 @@ struct ColliderBinding {
     const Rigidbody* owner = nullptr;
     std::uint64_t ownerEpoch = 0;
     std::uint64_t ownerVersion = 0;
+    // The parts turned by the collider's rotation (basis and origin, before its position
+    // is added), for the rotation they were worked out for: a sliding basket only
+    // moves, so its parts are turned once instead of every step. Cleared with the shapes.
+    std::vector<btTransform> turnedParts;
+    btQuaternion turnedBy{0, 0, 0, 0};
 };
 
 // Moves whenever a body joins or leaves a world: cached owners are then recomputed.
