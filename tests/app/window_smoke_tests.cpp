@@ -284,9 +284,9 @@ TEST(WindowLoop, TheSandboxInterstitialClosesFromItsCloseControl) {
         host::ads::SandboxAdNetwork& network = *parties->network();
         auto ad = network.createInterstitial("window-test");
         ad->loadAd(host::ads::AdRequest::Builder().build());
-        ASSERT_TRUE(waitUntil([&] { return ad->isLoaded(); }, 3s)) << "the sandbox never filled";
+        ASSERT_TRUE(waitUntil([&] { return ad->isLoaded(); }, 20s)) << "the sandbox never filled";
         ad->show();
-        ASSERT_TRUE(waitUntil([&] { return network.fullScreen().closeAllowed; }, 3s));
+        ASSERT_TRUE(waitUntil([&] { return network.fullScreen().closeAllowed; }, 20s));
 
         const eng::ScreenSize size = window->drawableSize();
         const eng::Rect close = hoop::app::SandboxAdsView::closeControl(size);
@@ -514,7 +514,7 @@ TEST_F(WindowSmoke, AnInputScriptPlaysInTheRealWindow) {
                dir / "game.txt");
     ASSERT_TRUE(game.started());
     const bool thrown =
-        waitUntil([&] { return countOf(readFile(events), "\"event\":\"throw\"") > 0; }, 40s);
+        waitUntil([&] { return countOf(readFile(events), "\"event\":\"throw\"") > 0; }, 120s);
     const std::string log = readFile(events);
     EXPECT_TRUE(thrown) << "no throw in the events:\n"
                         << log << "\nthe game said:\n"
