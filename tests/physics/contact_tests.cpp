@@ -317,6 +317,8 @@ TEST_F(Contacts, AMovingStaticColliderWakesASleepingBall) {
 struct TunnelCase {
     std::string name;
     void (*build)(hr::test::PhysicsTest&, eng::Engine&);
+    // A failing case is told by its name, not by the bytes of its function pointer.
+    friend void PrintTo(const TunnelCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Tunnelling : public hr::test::PhysicsTest,
