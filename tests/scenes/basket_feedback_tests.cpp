@@ -489,6 +489,20 @@ public:
     }
 };
 
+// The rules' outcome of two games: the same events at the same frames, the same score,
+// every ball in the same place to the bit.
+void expectTheSameGame(const AutoGame::Record& a, const AutoGame::Record& b) {
+    EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(a.baskets, b.baskets);
+    EXPECT_EQ(a.events, b.events);
+    ASSERT_EQ(a.balls.size(), b.balls.size());
+    for (size_t i = 0; i < a.balls.size(); ++i) {
+        EXPECT_EQ(a.balls[i].x, b.balls[i].x) << "ball " << i;
+        EXPECT_EQ(a.balls[i].y, b.balls[i].y) << "ball " << i;
+        EXPECT_EQ(a.balls[i].z, b.balls[i].z) << "ball " << i;
+    }
+}
+
 TEST(FeedbackRules, AGamePlaysOutTheSameWithTheEffectsOnAndOff) {
     AutoGame::Record on = AutoGame().play(true);
     AutoGame::Record off = AutoGame().play(false);
@@ -500,15 +514,7 @@ TEST(FeedbackRules, AGamePlaysOutTheSameWithTheEffectsOnAndOff) {
     EXPECT_EQ(off.chimes, 0);
     EXPECT_FALSE(off.popupSeen);
     // And changed nothing: every event at the same frame, every ball in the same place.
-    EXPECT_EQ(on.score, off.score);
-    EXPECT_EQ(on.baskets, off.baskets);
-    EXPECT_EQ(on.events, off.events);
-    ASSERT_EQ(on.balls.size(), off.balls.size());
-    for (size_t i = 0; i < on.balls.size(); ++i) {
-        EXPECT_EQ(on.balls[i].x, off.balls[i].x) << "ball " << i;
-        EXPECT_EQ(on.balls[i].y, off.balls[i].y) << "ball " << i;
-        EXPECT_EQ(on.balls[i].z, off.balls[i].z) << "ball " << i;
-    }
+    expectTheSameGame(on, off);
     std::printf("a minute of autoplay: %d baskets, score %d, %zu event bytes\n", on.baskets,
                 on.score, on.events.size());
 }
@@ -522,14 +528,7 @@ TEST(FeedbackRules, AGamePlaysOutTheSameWhetherItsFramesAreSeenOrNot) {
     EXPECT_EQ(unseen.netMoves, 0) << "and stands still in an unseen one";
     EXPECT_GT(seen.trailFrames, 60 * 5) << "balls fly with trails when seen";
     EXPECT_EQ(unseen.trailFrames, 0) << "and without when not";
-    EXPECT_EQ(seen.score, unseen.score);
-    EXPECT_EQ(seen.events, unseen.events);
-    ASSERT_EQ(seen.balls.size(), unseen.balls.size());
-    for (size_t i = 0; i < seen.balls.size(); ++i) {
-        EXPECT_EQ(seen.balls[i].x, unseen.balls[i].x) << "ball " << i;
-        EXPECT_EQ(seen.balls[i].y, unseen.balls[i].y) << "ball " << i;
-        EXPECT_EQ(seen.balls[i].z, unseen.balls[i].z) << "ball " << i;
-    }
+    expectTheSameGame(seen, unseen);
 }
 
 }  // namespace
