@@ -40,6 +40,7 @@
 #include "engine/render/gl/gl_context.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/png_writer.hpp"
+#include "engine/render/gl/samples_passed.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/primitives.hpp"
 #include "engine/render/renderers.hpp"
@@ -221,14 +222,7 @@ void runScene(benchmark::State& state, int kind, const char* name) {
         // One more frame under an occlusion query: the fragments that passed the depth test
         // (those a software rasterizer shades), per pixel of the picture: the overdraw.
         {
-            GLuint query = 0;
-            glGenQueries(1, &query);
-            glBeginQuery(GL_SAMPLES_PASSED, query);
-            frame();
-            glEndQuery(GL_SAMPLES_PASSED);
-            GLuint samples = 0;
-            glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
-            glDeleteQueries(1, &query);
+            const GLuint samples = eng::gl::samplesPassed(frame);
             context->swapBuffers();
             const ScreenSize px = engine.screen();
             state.counters["shaded/pixel"] =

@@ -11,6 +11,7 @@
 #include "engine/render/draw_ahead.hpp"
 #include "engine/render/gl/gpu_cache.hpp"
 #include "engine/render/gl/png_writer.hpp"
+#include "engine/render/gl/samples_passed.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_detail.hpp"
 #include "engine/render/overlay.hpp"
@@ -589,17 +590,7 @@ TEST_F(GlRender, PicturesDrawnAheadAreUploadedOnePerFrameAndLeaveNoTrace) {
 }
 
 TEST_F(GlRender, OpaqueMeshesDrawNearestFirstSoHiddenPixelsAreNotShaded) {
-    auto samplesOf = [&] {
-        GLuint query = 0;
-        glGenQueries(1, &query);
-        glBeginQuery(GL_SAMPLES_PASSED, query);
-        frame();
-        glEndQuery(GL_SAMPLES_PASSED);
-        GLuint n = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
-        glDeleteQueries(1, &query);
-        return n;
-    };
+    auto samplesOf = [&] { return eng::gl::samplesPassed([&] { frame(); }); };
     // Five quads, each larger and further than the one before and each with its own
     // material and mesh (so neither orders them), made in two mixed orders: only the
     // furthest one's pixels are left for it, all others are covered by nearer quads.
