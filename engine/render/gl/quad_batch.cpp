@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/render/gl/shader_sources.hpp"
 
@@ -11,6 +12,24 @@ namespace {
 
 std::uint8_t channel(float v) {
     return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.0f));
+}
+
+QuadCorners cornersOf(Rect r, Rect uv) {
+    return {{{r.x, r.y, 0},
+             {r.x + r.width, r.y, 0},
+             {r.x, r.y + r.height, 0},
+             {r.x + r.width, r.y + r.height, 0}},
+            {{uv.x, uv.y},
+             {uv.x + uv.width, uv.y},
+             {uv.x, uv.y + uv.height},
+             {uv.x + uv.width, uv.y + uv.height}}};
+}
+
+void pushQuad(std::vector<QuadVertex>& to, const QuadCorners& q, Color color) {
+    std::uint8_t r = channel(color.r), g = channel(color.g), b = channel(color.b),
+                 a = channel(color.a);
+    for (int i = 0; i < 4; ++i)
+        to.push_back({q.p[i].x, q.p[i].y, q.p[i].z, q.uv[i].x, q.uv[i].y, r, g, b, a});
 }
 
 }  // namespace
@@ -91,22 +110,17 @@ void QuadBatch::add(GLuint texture, const QuadCorners& q, Color color, bool cove
         texture_ = texture;
         coverage_ = coverage;
     }
-    std::uint8_t r = channel(color.r), g = channel(color.g), b = channel(color.b),
-                 a = channel(color.a);
-    for (int i = 0; i < 4; ++i)
-        vertices_.push_back({q.p[i].x, q.p[i].y, q.p[i].z, q.uv[i].x, q.uv[i].y, r, g, b, a});
+    pushQuad(vertices_, q, color);
 }
 
 void QuadBatch::addRect(GLuint texture, Rect r, Rect uv, Color color, bool coverage) {
-    QuadCorners q{{{r.x, r.y, 0},
-                   {r.x + r.width, r.y, 0},
-                   {r.x, r.y + r.height, 0},
-                   {r.x + r.width, r.y + r.height, 0}},
-                  {{uv.x, uv.y},
-                   {uv.x + uv.width, uv.y},
-                   {uv.x, uv.y + uv.height},
-                   {uv.x + uv.width, uv.y + uv.height}}};
-    add(texture, q, color, coverage);
+    add(texture, cornersOf(r, uv), color, coverage);
+}
+
+void QuadBatch::useCoverage(bool coverage) {
+    if (coverage == coverageSet_) return;
+    glUniform1i(coverageUniform_, coverage ? 1 : 0);
+    coverageSet_ = coverage;
 }
 
 void QuadBatch::flush() {
@@ -119,14 +133,90 @@ void QuadBatch::flush() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    if (coverage_ != coverageSet_) {
-        glUniform1i(coverageUniform_, coverage_ ? 1 : 0);
-        coverageSet_ = coverage_;
-    }
+    useCoverage(coverage_);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT,
                    nullptr);
     if (drawCalls_) ++*drawCalls_;
     vertices_.clear();
+}
+
+void QuadBatch::draw(const QuadList& list, const Mat4& viewProjection, int* drawCalls) {
+    begin(viewProjection, drawCalls);
+    if (list.empty()) return;
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glActiveTexture(GL_TEXTURE0);
+    // Runs never cross a kMaxQuads boundary (QuadList::add starts a new one there), so
+    // each draws from the chunk its first quad is in.
+    const size_t total = list.quadCount();
+    size_t chunk = SIZE_MAX;
+    GLuint bound = 0;
+    bool scissored = false;
+    ScissorBox box{};
+    bool boxSet = false;  // whether GL's scissor box is `box`
+    glDisable(GL_SCISSOR_TEST);
+    for (const QuadList::Run& run : list.runs_) {
+        if (run.firstQuad / kMaxQuads != chunk) {
+            chunk = run.firstQuad / kMaxQuads;
+            const size_t first = chunk * kMaxQuads, n = std::min(kMaxQuads, total - first);
+            auto bytes = static_cast<GLsizeiptr>(n * 4 * sizeof(QuadVertex));
+            glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan the old data
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, list.vertices_.data() + first * 4);
+        }
+        const GLuint texture = run.texture ? run.texture : white_;
+        if (texture != bound) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            bound = texture;
+        }
+        useCoverage(run.texture && run.coverage);
+        if (run.scissored != scissored) {
+            scissored = run.scissored;
+            if (scissored)
+                glEnable(GL_SCISSOR_TEST);
+            else
+                glDisable(GL_SCISSOR_TEST);
+        }
+        if (scissored && (!boxSet || !(run.scissor == box))) {
+            box = run.scissor;
+            boxSet = true;
+            glScissor(box.x, box.y, box.width, box.height);
+        }
+        const size_t offset = (run.firstQuad % kMaxQuads) * 6 * sizeof(std::uint16_t);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.quads * 6), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(offset));
+        if (drawCalls) ++*drawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+}
+
+void QuadList::clear() {
+    vertices_.clear();
+    runs_.clear();
+    scissored_ = false;
+    scissor_ = {};
+}
+
+void QuadList::setScissor(const ScissorBox* box) {
+    scissored_ = box != nullptr;
+    scissor_ = box ? *box : ScissorBox{};
+}
+
+void QuadList::add(GLuint texture, const QuadCorners& q, Color color, bool coverage) {
+    if (!texture) coverage = false;
+    const auto at = static_cast<std::uint32_t>(quadCount());
+    Run* last = runs_.empty() ? nullptr : &runs_.back();
+    if (!last || last->texture != texture || last->coverage != coverage ||
+        last->scissored != scissored_ || (scissored_ && !(last->scissor == scissor_)) ||
+        at % QuadBatch::kMaxQuads == 0)
+        runs_.push_back({texture, coverage, scissored_, scissor_, at, 1});
+    else
+        ++last->quads;
+    pushQuad(vertices_, q, color);
+}
+
+void QuadList::addRect(GLuint texture, Rect r, Rect uv, Color color, bool coverage) {
+    add(texture, cornersOf(r, uv), color, coverage);
 }
 
 }  // namespace eng::gl
