@@ -140,14 +140,15 @@ void QuadBatch::flush() {
     vertices_.clear();
 }
 
-void QuadBatch::draw(const QuadList& list, const Mat4& viewProjection, int* drawCalls) {
+void QuadBatch::draw(QuadList& list, const Mat4& viewProjection, int* drawCalls) {
     begin(viewProjection, drawCalls);
     if (list.empty()) return;
+    const std::vector<QuadVertex>& vertices = list.ordered();
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glActiveTexture(GL_TEXTURE0);
-    // Runs never cross a kMaxQuads boundary (QuadList::add starts a new one there), so
-    // each draws from the chunk its first quad is in.
+    // The vertices go up kMaxQuads quads at a time (16-bit indices); a run that crosses
+    // the end of one such chunk is drawn in two calls.
     const size_t total = list.quadCount();
     size_t chunk = SIZE_MAX;
     GLuint bound = 0;
@@ -156,13 +157,6 @@ void QuadBatch::draw(const QuadList& list, const Mat4& viewProjection, int* draw
     bool boxSet = false;  // whether GL's scissor box is `box`
     glDisable(GL_SCISSOR_TEST);
     for (const QuadList::Run& run : list.runs_) {
-        if (run.firstQuad / kMaxQuads != chunk) {
-            chunk = run.firstQuad / kMaxQuads;
-            const size_t first = chunk * kMaxQuads, n = std::min(kMaxQuads, total - first);
-            auto bytes = static_cast<GLsizeiptr>(n * 4 * sizeof(QuadVertex));
-            glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan the old data
-            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, list.vertices_.data() + first * 4);
-        }
         const GLuint texture = run.texture ? run.texture : white_;
         if (texture != bound) {
             glBindTexture(GL_TEXTURE_2D, texture);
@@ -181,10 +175,21 @@ void QuadBatch::draw(const QuadList& list, const Mat4& viewProjection, int* draw
             boxSet = true;
             glScissor(box.x, box.y, box.width, box.height);
         }
-        const size_t offset = (run.firstQuad % kMaxQuads) * 6 * sizeof(std::uint16_t);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.quads * 6), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<void*>(offset));
-        if (drawCalls) ++*drawCalls;
+        for (size_t q = run.first, end = size_t{run.first} + run.quads; q < end;) {
+            if (q / kMaxQuads != chunk) {
+                chunk = q / kMaxQuads;
+                const size_t first = chunk * kMaxQuads, n = std::min(kMaxQuads, total - first);
+                auto bytes = static_cast<GLsizeiptr>(n * 4 * sizeof(QuadVertex));
+                glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan
+                glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.data() + first * 4);
+            }
+            const size_t upTo = std::min(end, (chunk + 1) * kMaxQuads);
+            const size_t offset = (q % kMaxQuads) * 6 * sizeof(std::uint16_t);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((upTo - q) * 6), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<void*>(offset));
+            if (drawCalls) ++*drawCalls;
+            q = upTo;
+        }
     }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
@@ -192,6 +197,7 @@ void QuadBatch::draw(const QuadList& list, const Mat4& viewProjection, int* draw
 
 void QuadList::clear() {
     vertices_.clear();
+    runOf_.clear();
     runs_.clear();
     scissored_ = false;
     scissor_ = {};
@@ -204,19 +210,63 @@ void QuadList::setScissor(const ScissorBox* box) {
 
 void QuadList::add(GLuint texture, const QuadCorners& q, Color color, bool coverage) {
     if (!texture) coverage = false;
-    const auto at = static_cast<std::uint32_t>(quadCount());
-    Run* last = runs_.empty() ? nullptr : &runs_.back();
-    if (!last || last->texture != texture || last->coverage != coverage ||
-        last->scissored != scissored_ || (scissored_ && !(last->scissor == scissor_)) ||
-        at % QuadBatch::kMaxQuads == 0)
-        runs_.push_back({texture, coverage, scissored_, scissor_, at, 1});
-    else
-        ++last->quads;
+    // Its screen box, a pixel wider on every side: what shares no pixel with it lies
+    // wholly outside. A box that is not a number overlaps everything.
+    Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const Vec3& p : q.p) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            b = {-INFINITY, -INFINITY, INFINITY, INFINITY};
+            break;
+        }
+        b = {std::min(b.x0, p.x - 1), std::min(b.y0, p.y - 1), std::max(b.x1, p.x + 1),
+             std::max(b.y1, p.y + 1)};
+    }
+    auto sameKind = [&](const Run& r) {
+        return r.texture == texture && r.coverage == coverage && r.scissored == scissored_ &&
+               (!scissored_ || r.scissor == scissor_);
+    };
+    // The latest run of its kind with nothing after it in the way; else a new run.
+    size_t join = runs_.size();
+    for (size_t back = 0; back < runs_.size() && back < kLookBack; ++back) {
+        const size_t r = runs_.size() - 1 - back;
+        if (sameKind(runs_[r])) {
+            join = r;
+            break;
+        }
+        if (runs_[r].bounds.overlaps(b)) break;
+    }
+    if (join == runs_.size()) {
+        runs_.push_back({texture, coverage, scissored_, scissor_, b, 0, 0});
+    } else {
+        Box& u = runs_[join].bounds;
+        u = {std::min(u.x0, b.x0), std::min(u.y0, b.y0), std::max(u.x1, b.x1),
+             std::max(u.y1, b.y1)};
+    }
+    ++runs_[join].quads;
+    runOf_.push_back(static_cast<std::uint32_t>(join));
     pushQuad(vertices_, q, color);
 }
 
 void QuadList::addRect(GLuint texture, Rect r, Rect uv, Color color, bool coverage) {
     add(texture, cornersOf(r, uv), color, coverage);
+}
+
+const std::vector<QuadVertex>& QuadList::ordered() {
+    // Each run's first place, then every quad after the ones of its run before it.
+    next_.resize(runs_.size());
+    std::uint32_t at = 0;
+    for (size_t r = 0; r < runs_.size(); ++r) {
+        runs_[r].first = at;
+        next_[r] = at;
+        at += runs_[r].quads;
+    }
+    ordered_.resize(vertices_.size());
+    for (size_t q = 0; q < runOf_.size(); ++q) {
+        const std::uint32_t to = next_[runOf_[q]]++;
+        std::copy_n(vertices_.begin() + static_cast<std::ptrdiff_t>(q * 4), 4,
+                    ordered_.begin() + static_cast<std::ptrdiff_t>(size_t{to} * 4));
+    }
+    return ordered_;
 }
 
 }  // namespace eng::gl

@@ -37,8 +37,12 @@ struct ScissorBox {
     bool operator==(const ScissorBox&) const = default;
 };
 
-// Quads in drawing order, each run with its texture (0: plain colour), coverage flag and
-// scissor box. Kept between frames for its capacity: clear() keeps the memory.
+// Quads in drawing order, gathered into runs of one texture (0: plain colour), coverage
+// flag and scissor box, each run one draw call. A quad joins an earlier run of its kind
+// when nothing gathered after that run overlaps it on screen (a label's panels, then
+// its texts, each in one call): only quads that share no pixel change places, so the
+// picture is the one drawing every quad in order gives. Kept between frames for its
+// capacity: clear() keeps the memory.
 class QuadList {
 public:
     void clear();
@@ -50,20 +54,36 @@ public:
 
     bool empty() const { return vertices_.empty(); }
     size_t quadCount() const { return vertices_.size() / 4; }
-    // The draw calls the list takes.
+    // The draw calls the list takes (runs; one more per kMaxQuads a run holds).
     size_t runCount() const { return runs_.size(); }
+
+    // How many runs back a quad looks for one of its kind.
+    static constexpr size_t kLookBack = 16;
 
 private:
     friend class QuadBatch;
+    struct Box {
+        float x0, y0, x1, y1;
+        bool overlaps(const Box& o) const {
+            return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+        }
+    };
     struct Run {
         GLuint texture;
         bool coverage;
         bool scissored;
         ScissorBox scissor;
-        std::uint32_t firstQuad, quads;
+        Box bounds;                  // of its quads, a pixel wider on every side
+        std::uint32_t quads, first;  // first: into ordered_, set when drawn
     };
-    std::vector<QuadVertex> vertices_;
+    // The quads' vertices in run order.
+    const std::vector<QuadVertex>& ordered();
+
+    std::vector<QuadVertex> vertices_;  // in the order added
+    std::vector<std::uint32_t> runOf_;  // per quad
     std::vector<Run> runs_;
+    std::vector<QuadVertex> ordered_;
+    std::vector<std::uint32_t> next_;  // per run, while ordering
     bool scissored_ = false;
     ScissorBox scissor_{};
 };
@@ -88,7 +108,7 @@ public:
 
     // Draws a gathered list with this projection (ends any earlier batch): one upload for
     // every kMaxQuads quads, one call per run. Leaves the scissor test off.
-    void draw(const QuadList& list, const Mat4& viewProjection, int* drawCalls);
+    void draw(QuadList& list, const Mat4& viewProjection, int* drawCalls);
 
     static constexpr size_t kMaxQuads = 16384;  // 16-bit indices
 
