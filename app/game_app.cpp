@@ -22,6 +22,7 @@
 #include "engine/io/web_image.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "game/art/paint_cache.hpp"
+#include "game/art/picture_scale.hpp"
 #include "game/autoplay/auto_player.hpp"
 #include "game/autoplay/input_script.hpp"
 #include "game/autoplay/script_player.hpp"
@@ -134,6 +135,9 @@ int runGame(const AppOptions& options) {
         // The first pictures need nothing but their looks: workers paint them meanwhile,
         // or read them back from the last run.
         art::keepPicturesIn(dataDir / "pictures");
+        // The interface's pictures are painted for the size the window shows them at.
+        art::setInterfaceDrawScale(
+            art::interfaceDrawScaleFor(options.windowWidth, options.windowHeight));
         paintAheadForStart();
         // A store that exists already, or one for a display that is named: a run that
         // finds no display must not leave a new store behind (scripts/play then plays its
@@ -149,6 +153,13 @@ int runGame(const AppOptions& options) {
         if (options.screenshot.empty()) soundAhead = std::make_unique<eng::AudioDeviceOpening>();
         std::string error;
         window = openGameWindow(options, error);
+        if (window) {
+            // A high-density display gives more pixels than asked for: pictures made from
+            // here on are painted for those (the ones painted ahead were for the size asked).
+            const eng::ScreenSize drawn = window->drawableSize();
+            if (drawn.width != options.windowWidth || drawn.height != options.windowHeight)
+                art::setInterfaceDrawScale(art::interfaceDrawScaleFor(drawn.width, drawn.height));
+        }
         if (!window) {
             // Opening the device keeps the sound libraries' chatter off standard error
             // for a moment: done before the advice is written there.

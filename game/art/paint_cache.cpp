@@ -112,6 +112,7 @@ std::shared_ptr<eng::Texture> lazyCachedTexture(const std::string& key, const Te
     entry->texture->name = shape.name;
     entry->texture->filter = shape.filter;
     entry->texture->wrap = shape.wrap;
+    entry->texture->texelScale = shape.texelScale;
     all.emplace(key, entry);
     return entry->texture;
 }

@@ -34,6 +34,7 @@ struct TextureShape {
     std::string name;
     eng::FilterMode filter = eng::FilterMode::Trilinear;
     eng::WrapMode wrap = eng::WrapMode::Clamp;
+    float texelScale = 1.0f;  // see Texture::texelScale
 };
 
 std::shared_ptr<eng::Texture> lazyCachedTexture(const std::string& key, const TextureShape& shape,
