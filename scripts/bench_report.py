@@ -198,6 +198,15 @@ wait 3
 """
 
 
+def sound_env(sound):
+    """A sound device that plays nothing (SDL's dummy output, which the game's own mixer
+    feeds in real time, and OpenAL's null one where SDL gives none), or none at all: driver
+    lists that name no driver leave the game without a device (it runs silent)."""
+    if sound:
+        return {"SDL_AUDIODRIVER": "dummy", "ALSOFT_DRIVERS": "null"}
+    return {"SDL_AUDIODRIVER": "none", "ALSOFT_DRIVERS": "none"}
+
+
 def memory_trip(driver, sound=True):
     """Peak resident memory of a windowed run with a (silent) sound device, or with none,
     and that of the minimal SDL2 + GL program in the same window."""
@@ -205,9 +214,7 @@ def memory_trip(driver, sound=True):
     script = os.path.join(data, "trip.txt")
     with open(script, "w") as f:
         f.write(TRIP)
-    # OpenAL's null output is a device that plays nothing; a driver list naming no
-    # driver of OpenAL's leaves the game without a device (it runs silent).
-    env = dict(os.environ, ALSOFT_DRIVERS="null" if sound else "none")
+    env = dict(os.environ, **sound_env(sound))
     server = None
     if driver == "x11":
         server = Xvfb()
@@ -280,8 +287,8 @@ def percentile(values, p):
 
 def first_seconds_frames(sound):
     """A windowed game under Xvfb: start menu, the play button by --input, then the first
-    seconds of the game, recorded by --frame-times. `sound`: an OpenAL device that mixes
-    (its null output) or none at all (the game runs silent)."""
+    seconds of the game, recorded by --frame-times. `sound`: a device that mixes and plays
+    nothing, or none at all (the game runs silent)."""
     if not shutil.which("xvfb-run"):
         return None
     data = tempfile.mkdtemp(prefix="hr-bench-")
@@ -289,7 +296,7 @@ def first_seconds_frames(sound):
     with open(script, "w") as f:
         f.write(FIRST_SECONDS_SCRIPT)
     times = os.path.join(data, "frames.txt")
-    env = dict(os.environ, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null" if sound else "none")
+    env = dict(os.environ, SDL_VIDEODRIVER="x11", **sound_env(sound))
     # SDL turns SIGTERM into a quit, so the recorder still writes its lines.
     cmd = ["xvfb-run", "-a", "-s", "-screen 0 1080x1920x24", "timeout", "-s", "TERM", "17",
            GAME, "--input", script, "--ads", "off", "--data-dir", data, "--frame-times", times]
@@ -548,8 +555,8 @@ def main():
     lines += first_seconds_section(first_seconds)
 
     lines += ["## Memory", "",
-              "Peak resident memory of one windowed run with a sound device (a silent OpenAL "
-              "one: `ALSOFT_DRIVERS=null`) through the start menu → ball store → back → game → "
+              "Peak resident memory of one windowed run with a sound device (a silent one: "
+              "`SDL_AUDIODRIVER=dummy`, fed by the game's own mixer) through the start menu → ball store → back → game → "
               "relive offer declined → game over → start menu, beside the minimal SDL2 + GL "
               "program's in the same window (target ≤ 120 MiB):", "",
               "| window | the trip | minimal SDL2 + GL program | trip wall time |",
@@ -565,7 +572,8 @@ def main():
               "holds them (painted again if anything reads them), glyph atlases are one channel "
               "sized to their glyphs, the store's pictures go when it closes, and every thread "
               "shares one heap (`M_ARENA_MAX`). The sound device's own part is the difference "
-              "of the two Xvfb rows (OpenAL's 256 voices alone take about 8.5 MiB). The offscreen "
+              "of the two Xvfb rows (the game mixes its voices itself: an OpenAL Soft context "
+              "would add about 8.5 MiB for its 256 voices). The offscreen "
               "figure grows with the run's length: llvmpipe's memory for the frames drawn "
               "grows there and is not given back (under Xvfb it stays flat).", ""]
     replays = find(results, "game_bench", r"BM_ReplayMemoryGrowth.*")

@@ -3,9 +3,10 @@
 // pool of voices, numbered 0..voiceCount()-1; the system decides which voice plays what
 // and keeps the bookkeeping (owners, one-shots, stealing), the backend only makes sound.
 //
-// Three backends: OpenAL on the system's output device, OpenAL on a loopback device that
-// renders into memory (ALC_SOFT_loopback), and a null backend that makes no sound and
-// never touches OpenAL, but keeps time for every voice exactly as a device would.
+// The backends: the engine's own mixer (software_mixer.hpp) on SDL's audio output or
+// rendering into memory (loopback); OpenAL Soft on the system's output device or on a
+// loopback device (ALC_SOFT_loopback); and a null backend that makes no sound and
+// never touches a device, but keeps time for every voice exactly as a device would.
 #include <memory>
 #include <span>
 #include <string>
@@ -49,9 +50,14 @@ public:
 };
 
 std::unique_ptr<AudioBackend> makeNullBackend(int voices);
-// nullptr, after logging why at debug level, when no device can be opened.
-std::unique_ptr<AudioBackend> openDeviceBackend(int voices, const std::string& deviceName);
+// The engine's own mixer rendering into memory.
+std::unique_ptr<AudioBackend> makeMixerLoopback(int voices, int sampleRate);
+// Each: nullptr, after logging why at debug level, when no device can be opened.
+// SDL's output, mixed by the engine (none on the browser build).
+std::unique_ptr<AudioBackend> openSdlDeviceBackend(int voices, const std::string& deviceName);
+// OpenAL Soft's output.
+std::unique_ptr<AudioBackend> openOpenAlDeviceBackend(int voices, const std::string& deviceName);
 // nullptr, after an error line, when the loopback device cannot be made.
-std::unique_ptr<AudioBackend> openLoopbackBackend(int voices, int sampleRate);
+std::unique_ptr<AudioBackend> openOpenAlLoopbackBackend(int voices, int sampleRate);
 
 }  // namespace eng::audio_detail

@@ -35,6 +35,18 @@ int clampedVoices(const AudioConfig& config) {
     return std::clamp(config.voices, 1, 256);
 }
 
+std::unique_ptr<audio_detail::AudioBackend> openDevice(int voices, const std::string& name,
+                                                       AudioMixer mixer) {
+#ifndef __EMSCRIPTEN__
+    if (mixer == AudioMixer::Engine) {
+        if (auto sdl = audio_detail::openSdlDeviceBackend(voices, name)) return sdl;
+    }
+#else
+    (void)mixer;
+#endif
+    return audio_detail::openOpenAlDeviceBackend(voices, name);
+}
+
 }  // namespace
 
 struct AudioDeviceOpening::State {
@@ -46,10 +58,10 @@ struct AudioDeviceOpening::State {
 AudioDeviceOpening::AudioDeviceOpening(AudioConfig config) : state_(std::make_unique<State>()) {
     state_->config = std::move(config);
 #ifndef __EMSCRIPTEN__
-    state_->device = std::async(std::launch::async, [voices = clampedVoices(state_->config),
-                                                     name = state_->config.deviceName] {
-        return audio_detail::openDeviceBackend(voices, name);
-    });
+    state_->device =
+        std::async(std::launch::async,
+                   [voices = clampedVoices(state_->config), name = state_->config.deviceName,
+                    mixer = state_->config.mixer] { return openDevice(voices, name, mixer); });
 #endif
 }
 
@@ -64,8 +76,8 @@ std::unique_ptr<audio_detail::AudioBackend> AudioDeviceOpening::take() {
     if (state_->taken) return nullptr;
     state_->taken = true;
     if (state_->device.valid()) return state_->device.get();
-    return audio_detail::openDeviceBackend(clampedVoices(state_->config),
-                                           state_->config.deviceName);
+    return openDevice(clampedVoices(state_->config), state_->config.deviceName,
+                      state_->config.mixer);
 }
 
 AudioSystem::AudioSystem(Engine& engine, AudioMode mode, AudioConfig config)
@@ -93,7 +105,7 @@ void AudioSystem::start(AudioDeviceOpening* opening) {
 
     if (mode == AudioMode::Device) {
         backend_ =
-            opening ? opening->take() : audio_detail::openDeviceBackend(voices, config_.deviceName);
+            opening ? opening->take() : openDevice(voices, config_.deviceName, config_.mixer);
         if (backend_) {
             log::infof("audio: playing on \"%s\" at %d Hz with %d voices", backend_->name().c_str(),
                        backend_->sampleRate(), backend_->voiceCount());
@@ -101,7 +113,9 @@ void AudioSystem::start(AudioDeviceOpening* opening) {
             log::warning("audio: no sound device could be opened; the game runs silent");
         }
     } else if (mode == AudioMode::Loopback) {
-        backend_ = audio_detail::openLoopbackBackend(voices, rate);
+        backend_ = config_.mixer == AudioMixer::OpenAL
+                       ? audio_detail::openOpenAlLoopbackBackend(voices, rate)
+                       : audio_detail::makeMixerLoopback(voices, rate);
         if (!backend_) log::warning("audio: no loopback device; the mix is silent (null device)");
     }
     if (!backend_) {

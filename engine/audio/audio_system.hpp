@@ -9,11 +9,13 @@
 //   ...                                              // ... while the window opens
 //   engine.addSystem<eng::AudioSystem>(opening);     // Device mode, taking what it opened
 //
-// Device: the system's sound output through OpenAL Soft. When none can be opened the
-//   game runs on the null device and says so once, in one log line.
-// Loopback: OpenAL mixes into memory instead of a speaker (ALC_SOFT_loopback). After each
-//   frame the mix of that frame's real time is rendered; startCapture() keeps it for
-//   inspection, render() mixes on demand (benchmarks).
+// Device: the system's sound output: SDL's audio fed by the engine's own mixer, or
+//   OpenAL Soft's output where SDL gives none (and on the browser build). When none can
+//   be opened the game runs on the null device and says so once, in one log line.
+// Loopback: the mix goes into memory instead of a speaker (the engine's mixer, or
+//   OpenAL's ALC_SOFT_loopback when asked). After each frame the mix of that frame's
+//   real time is rendered; startCapture() keeps it for inspection, render() mixes on
+//   demand (benchmarks).
 // Null: no sound and no OpenAL at all. Every voice still keeps time (real frame time
 //   times pitch), loops, ends, pauses and stops, so game logic behaves as with sound.
 //
@@ -40,6 +42,12 @@ class AudioSource;
 enum class AudioMode { Device, Loopback, Null };
 const char* audioModeName(AudioMode mode);
 
+// Who mixes the voices of a device or loopback.
+enum class AudioMixer {
+    Engine,  // the engine's own mixer (a few hundred KiB), on SDL's output
+    OpenAL,  // OpenAL Soft, on its own output
+};
+
 struct AudioConfig {
     int voices = 32;                 // 1..256
     int loopbackSampleRate = 48000;  // Hz
@@ -47,6 +55,9 @@ struct AudioConfig {
     // mixes, and OpenAL's voices stand still in between.
     bool loopbackRendersEachFrame = true;
     std::string deviceName;  // Device: empty for the system's default output
+    // The browser build's device is always OpenAL's; a desktop one falls back to it when
+    // SDL has no output to give.
+    AudioMixer mixer = AudioMixer::Engine;
 };
 
 // The system's sound output opened on a worker (finding and opening it takes

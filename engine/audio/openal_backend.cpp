@@ -16,11 +16,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/clip_streamer.hpp"
+#include "engine/audio/quiet_stderr.hpp"
 #include "engine/core/log.hpp"
 
 namespace eng::audio_detail {
@@ -41,31 +40,6 @@ constexpr int kQueueBuffers = 4;
 constexpr std::chrono::seconds kLoopbackWait{20};
 // The loopback device mixes at most this much at once, so a queue can keep up.
 constexpr size_t kLoopbackSliceFrames = 2048;
-
-// When the default device cannot be opened (no sound card, no sound server), libasound
-// and OpenAL each print several lines on standard error. The system says it once, in
-// its own words, so their lines are kept out for the length of the open call.
-class QuietStderr {
-public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
-        int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && sink >= 0) dup2(sink, STDERR_FILENO);
-        if (sink >= 0) close(sink);
-    }
-    ~QuietStderr() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 ALenum alFormatOf(const AudioClip& clip) {
     bool stereo = clip.channels() == 2;
@@ -453,7 +427,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> openDeviceBackend(int voices, const std::string& deviceName) {
+std::unique_ptr<AudioBackend> openOpenAlDeviceBackend(int voices, const std::string& deviceName) {
     ALCdevice* device = nullptr;
     {
         QuietStderr quiet;
@@ -480,7 +454,7 @@ std::unique_ptr<AudioBackend> openDeviceBackend(int voices, const std::string& d
     return backend;
 }
 
-std::unique_ptr<AudioBackend> openLoopbackBackend(int voices, int sampleRate) {
+std::unique_ptr<AudioBackend> openOpenAlLoopbackBackend(int voices, int sampleRate) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         log::error("audio: this OpenAL has no loopback device (ALC_SOFT_loopback)");
         return nullptr;

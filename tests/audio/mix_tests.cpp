@@ -11,9 +11,18 @@ namespace {
 using hr::test::rms;
 using hr::test::toneAmplitude;
 
-class LoopbackMix : public hr::test::SceneTest {
+eng::AudioConfig mixedBy(eng::AudioMixer mixer) {
+    eng::AudioConfig config;
+    config.mixer = mixer;
+    return config;
+}
+
+// Each check holds for both mixers: the engine's own and OpenAL Soft's.
+class LoopbackMix : public hr::test::SceneTest,
+                    public ::testing::WithParamInterface<eng::AudioMixer> {
 protected:
-    LoopbackMix() : audio(engine.addSystem<eng::AudioSystem>(eng::AudioMode::Loopback)) {
+    LoopbackMix()
+        : audio(engine.addSystem<eng::AudioSystem>(eng::AudioMode::Loopback, mixedBy(GetParam()))) {
         audio.startCapture(3.0);
         source = &engine.createObject("speaker").addComponent<eng::AudioSource>();
     }
@@ -27,7 +36,7 @@ protected:
     eng::ClipPtr high = hr::test::toneClip("high", 1250, 0.5, 0.5);
 };
 
-TEST_F(LoopbackMix, RendersEachFramesShareOfRealTime) {
+TEST_P(LoopbackMix, RendersEachFramesShareOfRealTime) {
     ASSERT_EQ(audio.mode(), eng::AudioMode::Loopback);
     EXPECT_EQ(rate(), 48000);
     step(60);
@@ -35,7 +44,7 @@ TEST_F(LoopbackMix, RendersEachFramesShareOfRealTime) {
     EXPECT_TRUE(hr::test::allZero(mix())) << "nothing played, nothing heard";
 }
 
-TEST_F(LoopbackMix, VolumeZeroIsExactlySilentAndOneIsHeard) {
+TEST_P(LoopbackMix, VolumeZeroIsExactlySilentAndOneIsHeard) {
     source->volume = 0;
     source->playOneShot(low);
     runRealSeconds(0.3);
@@ -48,7 +57,7 @@ TEST_F(LoopbackMix, VolumeZeroIsExactlySilentAndOneIsHeard) {
     EXPECT_GT(toneAmplitude(mix(), rate(), 440, 0.02, 0.1), 0.2);
 }
 
-TEST_F(LoopbackMix, TwoOneShotsSoundTogether) {
+TEST_P(LoopbackMix, TwoOneShotsSoundTogether) {
     source->playOneShot(low);
     runRealSeconds(0.1);
     source->playOneShot(high);
@@ -62,7 +71,7 @@ TEST_F(LoopbackMix, TwoOneShotsSoundTogether) {
     EXPECT_LT(toneAmplitude(mix(), rate(), 1250, 0.01, 0.09), 0.01);
 }
 
-TEST_F(LoopbackMix, LowerPitchLengthensTheSound) {
+TEST_P(LoopbackMix, LowerPitchLengthensTheSound) {
     source->pitch = 0.85f;
     source->playOneShot(low);
     runRealSeconds(1.0);
@@ -72,7 +81,7 @@ TEST_F(LoopbackMix, LowerPitchLengthensTheSound) {
     EXPECT_LT(toneAmplitude(mix(), rate(), 440, 0.1, 0.5), 0.05);
 }
 
-TEST_F(LoopbackMix, PausedSourceIsSilentAndGoesOnWhereItStopped) {
+TEST_P(LoopbackMix, PausedSourceIsSilentAndGoesOnWhereItStopped) {
     auto ramp = hr::test::rampClip("ramp", 1.0, 0.1, 0.9);
     source->clip = ramp;
     source->play();
@@ -89,7 +98,7 @@ TEST_F(LoopbackMix, PausedSourceIsSilentAndGoesOnWhereItStopped) {
         << "as loud as where it was held, not the quiet beginning";
 }
 
-TEST_F(LoopbackMix, LoopingClipSoundsPastItsLength) {
+TEST_P(LoopbackMix, LoopingClipSoundsPastItsLength) {
     source->clip = low;
     source->loop = true;
     source->play();
@@ -101,7 +110,7 @@ TEST_F(LoopbackMix, LoopingClipSoundsPastItsLength) {
     EXPECT_TRUE(hr::test::allZero(mix()));
 }
 
-TEST_F(LoopbackMix, OneShotScaleAboveOneIsLouder) {
+TEST_P(LoopbackMix, OneShotScaleAboveOneIsLouder) {
     source->volume = 1;
     source->playOneShot(low, 3.0f);
     runRealSeconds(0.2);
@@ -114,9 +123,9 @@ TEST_F(LoopbackMix, OneShotScaleAboveOneIsLouder) {
     EXPECT_NEAR(loud / plain, 3.0, 0.05);
 }
 
-TEST_F(LoopbackMix, RenderOnDemandMixesTheVoicesInFlight) {
+TEST_P(LoopbackMix, RenderOnDemandMixesTheVoicesInFlight) {
     eng::Engine quiet;
-    eng::AudioConfig config;
+    eng::AudioConfig config = mixedBy(GetParam());
     config.loopbackRendersEachFrame = false;
     auto& manual = quiet.addSystem<eng::AudioSystem>(eng::AudioMode::Loopback, config);
     auto& s = quiet.createObject("speaker").addComponent<eng::AudioSource>();
@@ -131,5 +140,11 @@ TEST_F(LoopbackMix, RenderOnDemandMixesTheVoicesInFlight) {
     auto& none = silent.addSystem<eng::AudioSystem>(eng::AudioMode::Null);
     EXPECT_FALSE(none.render(out)) << "only the loopback device renders";
 }
+
+INSTANTIATE_TEST_SUITE_P(Mixers, LoopbackMix,
+                         ::testing::Values(eng::AudioMixer::Engine, eng::AudioMixer::OpenAL),
+                         [](const auto& p) {
+                             return p.param == eng::AudioMixer::Engine ? "Engine" : "OpenAL";
+                         });
 
 }  // namespace

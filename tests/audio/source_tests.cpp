@@ -16,14 +16,16 @@ namespace {
 
 using eng::AudioMode;
 
-// The device, and whether the clips are streamed (made in chunks as they play) or whole:
-// game logic must see the same states and times either way.
+// The device, whether the clips are streamed (made in chunks as they play) or whole, and
+// who mixes a loopback: game logic must see the same states and times either way.
 struct SourceCase {
     AudioMode mode;
     bool streamed;
+    eng::AudioMixer mixer = eng::AudioMixer::Engine;
 };
 void PrintTo(const SourceCase& c, std::ostream* os) {
-    *os << eng::audioModeName(c.mode) << (c.streamed ? ", streamed clips" : ", whole clips");
+    *os << eng::audioModeName(c.mode) << (c.streamed ? ", streamed clips" : ", whole clips")
+        << (c.mixer == eng::AudioMixer::OpenAL ? ", OpenAL" : "");
 }
 
 // Frames are 1/60 s; a check one frame after a sound's end is late enough on any device.
@@ -34,6 +36,7 @@ protected:
     AudioSources() {
         eng::AudioConfig config;
         config.voices = 4;
+        config.mixer = GetParam().mixer;
         audio = &engine.addSystem<eng::AudioSystem>(GetParam().mode, config);
         if (GetParam().streamed) {
             quarter = hr::test::streamedCopy(quarter, log);
@@ -337,15 +340,17 @@ TEST_P(AudioSources, MissingClipsAndInactiveSourcesWarnOnceAndPlayNothing) {
     EXPECT_EQ(s.lastStart().clip, empty);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, AudioSources,
-                         ::testing::Values(SourceCase{AudioMode::Null, false},
-                                           SourceCase{AudioMode::Loopback, false},
-                                           SourceCase{AudioMode::Null, true},
-                                           SourceCase{AudioMode::Loopback, true}),
-                         [](const auto& p) {
-                             return std::string(eng::audioModeName(p.param.mode)) +
-                                    (p.param.streamed ? "_streamed" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, AudioSources,
+    ::testing::Values(SourceCase{AudioMode::Null, false}, SourceCase{AudioMode::Loopback, false},
+                      SourceCase{AudioMode::Null, true}, SourceCase{AudioMode::Loopback, true},
+                      SourceCase{AudioMode::Loopback, false, eng::AudioMixer::OpenAL},
+                      SourceCase{AudioMode::Loopback, true, eng::AudioMixer::OpenAL}),
+    [](const auto& p) {
+        return std::string(eng::audioModeName(p.param.mode)) +
+               (p.param.streamed ? "_streamed" : "") +
+               (p.param.mixer == eng::AudioMixer::OpenAL ? "_openal" : "");
+    });
 
 TEST(AudioWithoutASystem, SourcesWarnOnceAndStaySilent) {
     eng::Engine engine;

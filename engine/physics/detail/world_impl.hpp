@@ -11,9 +11,11 @@ namespace eng::detail {
 
 inline btDefaultCollisionConstructionInfo collisionInfo() {
     btDefaultCollisionConstructionInfo info;
-    // A court holds a few dozen colliders: small pools, allocated once.
-    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    // A court holds a few dozen colliders and at most six balls: a few dozen pairs
+    // touch at once. Small pools, allocated (and touched) once; a pair past them would
+    // come from the heap.
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
     return info;
 }
 
