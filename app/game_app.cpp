@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/install_layout.hpp"
 #include "app/outside_parties.hpp"
 #include "app/window_run.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -37,14 +38,16 @@
 namespace hoop::app {
 namespace fs = std::filesystem;
 
-namespace {
-
 fs::path findAssets(const AppOptions& o) {
     if (!o.assetsDir.empty()) return o.assetsDir;
     std::error_code ec;
     if (fs::is_directory("assets", ec)) return "assets";
+    if (fs::path installed = installedAssets(runningExecutable()); !installed.empty())
+        return installed;
     return HR_DEFAULT_ASSETS_DIR;  // the source tree this binary was built from
 }
+
+namespace {
 
 std::uint64_t clockSeed() {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -133,8 +136,8 @@ int runGame(const AppOptions& options) {
     std::unique_ptr<eng::AudioDeviceOpening> soundAhead;
     if (!options.headless || !options.screenshot.empty()) {
         // The first pictures need nothing but their looks: workers paint them meanwhile,
-        // or read them back from the last run.
-        art::keepPicturesIn(dataDir / "pictures");
+        // or read them back from the last run, or from those the build painted.
+        art::keepPicturesIn(dataDir / "pictures", bakedPictureFolders(runningExecutable()));
         // The interface's pictures are painted for the size the window shows them at.
         art::setInterfaceDrawScale(
             art::interfaceDrawScaleFor(options.windowWidth, options.windowHeight));

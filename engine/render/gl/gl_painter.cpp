@@ -14,42 +14,45 @@ bool coverage(const std::shared_ptr<Texture>& t) {
 
 }  // namespace
 
-void GlPainter::begin(ScreenSize size, int* drawCalls) {
+void GlPainter::begin(ScreenSize size) {
     size_ = size;
     clips_.clear();
-    glDisable(GL_SCISSOR_TEST);
-    batch_.begin(ortho(0, static_cast<float>(size.width), 0, static_cast<float>(size.height)),
-                 drawCalls);
+    list_.clear();
 }
 
 void GlPainter::end() {
-    batch_.flush();
     clips_.clear();
-    glDisable(GL_SCISSOR_TEST);
+    list_.setScissor(nullptr);
+}
+
+void GlPainter::draw(int* drawCalls) {
+    batch_.draw(list_,
+                ortho(0, static_cast<float>(size_.width), 0, static_cast<float>(size_.height)),
+                drawCalls);
 }
 
 void GlPainter::fillRect(Rect r, Color c) {
     if (c.a <= 0 || r.width <= 0 || r.height <= 0) return;
-    batch_.addRect(batch_.whiteTexture(), r, {0, 0, 1, 1}, c);
+    list_.addRect(0, r, {0, 0, 1, 1}, c);
 }
 
 void GlPainter::drawImage(Rect r, const std::shared_ptr<Texture>& texture, Rect uv, Color tint) {
     if (tint.a <= 0 || r.width == 0 || r.height == 0) return;
-    GLuint t = texture ? textures_.get(texture, uploads_) : batch_.whiteTexture();
-    batch_.addRect(t, r, uv, tint, coverage(texture));
+    GLuint t = texture ? textures_.get(texture, uploads_) : 0;
+    list_.addRect(t, r, uv, tint, coverage(texture));
 }
 
 void GlPainter::drawQuad(const Vec2 (&c)[4], const std::shared_ptr<Texture>& texture, Rect uv,
                          Color tint) {
     if (tint.a <= 0) return;
-    GLuint t = texture ? textures_.get(texture, uploads_) : batch_.whiteTexture();
+    GLuint t = texture ? textures_.get(texture, uploads_) : 0;
     QuadCorners q{
         {{c[0].x, c[0].y, 0}, {c[1].x, c[1].y, 0}, {c[2].x, c[2].y, 0}, {c[3].x, c[3].y, 0}},
         {{uv.x, uv.y},
          {uv.x + uv.width, uv.y},
          {uv.x, uv.y + uv.height},
          {uv.x + uv.width, uv.y + uv.height}}};
-    batch_.add(t, q, tint, coverage(texture));
+    list_.add(t, q, tint, coverage(texture));
 }
 
 void GlPainter::drawText(std::string_view text, Rect box, const TextStyle& style) {
@@ -58,7 +61,7 @@ void GlPainter::drawText(std::string_view text, Rect box, const TextStyle& style
     if (!atlas) return;
     GLuint t = textures_.get(*atlas, uploads_);
     for (const GlyphQuad& g : glyphs_)
-        batch_.addRect(t, g.rect, g.uv, style.color, coverage(*atlas));
+        list_.addRect(t, g.rect, g.uv, style.color, coverage(*atlas));
 }
 
 Vec2 GlPainter::measureText(std::string_view text, float size, FontWeight weight) {
@@ -73,29 +76,27 @@ void GlPainter::pushClip(Rect r) {
               y1 = std::min(r.y + r.height, o.y + o.height);
         r = {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
     }
-    batch_.flush();
     clips_.push_back(r);
     applyClip();
 }
 
 void GlPainter::popClip() {
     if (clips_.empty()) return;
-    batch_.flush();
     clips_.pop_back();
     applyClip();
 }
 
 void GlPainter::applyClip() {
     if (clips_.empty()) {
-        glDisable(GL_SCISSOR_TEST);
+        list_.setScissor(nullptr);
         return;
     }
     const Rect& r = clips_.back();
-    glEnable(GL_SCISSOR_TEST);
-    auto x = static_cast<GLint>(std::floor(r.x)), y = static_cast<GLint>(std::floor(r.y));
-    auto w = static_cast<GLsizei>(std::ceil(r.x + r.width)) - x,
-         h = static_cast<GLsizei>(std::ceil(r.y + r.height)) - y;
-    glScissor(x, y, std::max(w, 0), std::max(h, 0));
+    auto x = static_cast<int>(std::floor(r.x)), y = static_cast<int>(std::floor(r.y));
+    auto w = static_cast<int>(std::ceil(r.x + r.width)) - x,
+         h = static_cast<int>(std::ceil(r.y + r.height)) - y;
+    const ScissorBox box{x, y, std::max(w, 0), std::max(h, 0)};
+    list_.setScissor(&box);
 }
 
 }  // namespace eng::gl

@@ -1,6 +1,8 @@
 #pragma once
-// The renderer's Painter2D: rectangles, pictures and text into the frame's quad batch,
-// in screen pixels, with scissor clipping.
+// The renderer's Painter2D: rectangles, pictures and text in screen pixels, with
+// scissor clipping. What is painted between begin() and end() is only gathered (no GL
+// draw call; pictures are uploaded as they are first met); draw() sends it all, in
+// the order painted, over whatever framebuffer is bound then.
 #include <vector>
 
 #include "engine/render/gl/font.hpp"
@@ -15,9 +17,11 @@ public:
     GlPainter(QuadBatch& batch, TextureCache& textures, FontLibrary& fonts, UploadStats& uploads)
         : batch_(batch), textures_(textures), fonts_(fonts), uploads_(uploads) {}
 
-    // Starts a 2D pass over a screen of `size` (draw calls counted into `drawCalls`).
-    void begin(ScreenSize size, int* drawCalls);
+    // Starts gathering a 2D pass over a screen of `size`.
+    void begin(ScreenSize size);
     void end();
+    // Draws what the last pass gathered (draw calls counted into `drawCalls`).
+    void draw(int* drawCalls);
 
     ScreenSize size() const override { return size_; }
     void fillRect(Rect r, Color c) override;
@@ -33,6 +37,7 @@ private:
     void applyClip();
 
     QuadBatch& batch_;
+    QuadList list_;
     TextureCache& textures_;
     FontLibrary& fonts_;
     UploadStats& uploads_;

@@ -755,17 +755,12 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
         glBindVertexArray(0);
     }
 
-    // ---- resolve: the 2D layer goes straight into the window's single-sample picture
-    // (its edges are the pictures' own, and it costs a quarter of the fill there)
-    if (!direct) m.target.resolveTo(0);
+    // The rasterizer starts on the 3D picture now (a software one on its own threads)
+    // while this thread gathers the 2D layer; the resolve below waits for it.
+    if (!direct) glFlush();
 
-    // ---- 2D: UI canvases, then the overlay drawers
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_TRUE);
-    m.painter.begin(screen, &stats_.drawCalls);
+    // ---- 2D, gathered: UI canvases, then the overlay drawers
+    m.painter.begin(screen);
     stats_.uiGraphics = m.ui.draw(engine(), m.painter, m.fonts);
     // A redraw under something outside the game paints that thing in place of the
     // overlay drawers (whatever they show is under it, or is it).
@@ -775,6 +770,18 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
         overlays->paint(m.painter);
     }
     m.painter.end();
+
+    // ---- resolve: the 2D layer goes straight into the window's single-sample picture
+    // (its edges are the pictures' own, and it costs a quarter of the fill there)
+    if (!direct) m.target.resolveTo(0);
+
+    // ---- 2D, drawn
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    m.painter.draw(&stats_.drawCalls);
 
     // ---- read back
     if (captureRequested_) {

@@ -14,7 +14,9 @@
 //      within their sortingOrder, consecutive sprites of one texture in one call;
 //   4. the 3D picture is resolved into the window's framebuffer, and the 2D layer drawn
 //      over it there (single-sampled): UI canvases, then the overlay drawers
-//      (engine/render/overlay.hpp). The window presents it.
+//      (engine/render/overlay.hpp). The window presents it. The 2D layer is gathered
+//      on the CPU (tree walk, text layout, quads) after the 3D draws are flushed, while
+//      the rasterizer works on them, and drawn after the resolve in one upload.
 //
 // GPU copies of textures and meshes are cached and refreshed when their version()
 // moves. Pictures handed ahead (engine/render/draw_ahead.hpp) are uploaded and drawn out

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/render/gl/shader_sources.hpp"
 
@@ -11,6 +12,24 @@ namespace {
 
 std::uint8_t channel(float v) {
     return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.0f));
+}
+
+QuadCorners cornersOf(Rect r, Rect uv) {
+    return {{{r.x, r.y, 0},
+             {r.x + r.width, r.y, 0},
+             {r.x, r.y + r.height, 0},
+             {r.x + r.width, r.y + r.height, 0}},
+            {{uv.x, uv.y},
+             {uv.x + uv.width, uv.y},
+             {uv.x, uv.y + uv.height},
+             {uv.x + uv.width, uv.y + uv.height}}};
+}
+
+void pushQuad(std::vector<QuadVertex>& to, const QuadCorners& q, Color color) {
+    std::uint8_t r = channel(color.r), g = channel(color.g), b = channel(color.b),
+                 a = channel(color.a);
+    for (int i = 0; i < 4; ++i)
+        to.push_back({q.p[i].x, q.p[i].y, q.p[i].z, q.uv[i].x, q.uv[i].y, r, g, b, a});
 }
 
 }  // namespace
@@ -91,22 +110,17 @@ void QuadBatch::add(GLuint texture, const QuadCorners& q, Color color, bool cove
         texture_ = texture;
         coverage_ = coverage;
     }
-    std::uint8_t r = channel(color.r), g = channel(color.g), b = channel(color.b),
-                 a = channel(color.a);
-    for (int i = 0; i < 4; ++i)
-        vertices_.push_back({q.p[i].x, q.p[i].y, q.p[i].z, q.uv[i].x, q.uv[i].y, r, g, b, a});
+    pushQuad(vertices_, q, color);
 }
 
 void QuadBatch::addRect(GLuint texture, Rect r, Rect uv, Color color, bool coverage) {
-    QuadCorners q{{{r.x, r.y, 0},
-                   {r.x + r.width, r.y, 0},
-                   {r.x, r.y + r.height, 0},
-                   {r.x + r.width, r.y + r.height, 0}},
-                  {{uv.x, uv.y},
-                   {uv.x + uv.width, uv.y},
-                   {uv.x, uv.y + uv.height},
-                   {uv.x + uv.width, uv.y + uv.height}}};
-    add(texture, q, color, coverage);
+    add(texture, cornersOf(r, uv), color, coverage);
+}
+
+void QuadBatch::useCoverage(bool coverage) {
+    if (coverage == coverageSet_) return;
+    glUniform1i(coverageUniform_, coverage ? 1 : 0);
+    coverageSet_ = coverage;
 }
 
 void QuadBatch::flush() {
@@ -119,14 +133,140 @@ void QuadBatch::flush() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    if (coverage_ != coverageSet_) {
-        glUniform1i(coverageUniform_, coverage_ ? 1 : 0);
-        coverageSet_ = coverage_;
-    }
+    useCoverage(coverage_);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT,
                    nullptr);
     if (drawCalls_) ++*drawCalls_;
     vertices_.clear();
+}
+
+void QuadBatch::draw(QuadList& list, const Mat4& viewProjection, int* drawCalls) {
+    begin(viewProjection, drawCalls);
+    if (list.empty()) return;
+    const std::vector<QuadVertex>& vertices = list.ordered();
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glActiveTexture(GL_TEXTURE0);
+    // The vertices go up kMaxQuads quads at a time (16-bit indices); a run that crosses
+    // the end of one such chunk is drawn in two calls.
+    const size_t total = list.quadCount();
+    size_t chunk = SIZE_MAX;
+    GLuint bound = 0;
+    bool scissored = false;
+    ScissorBox box{};
+    bool boxSet = false;  // whether GL's scissor box is `box`
+    glDisable(GL_SCISSOR_TEST);
+    for (const QuadList::Run& run : list.runs_) {
+        const GLuint texture = run.texture ? run.texture : white_;
+        if (texture != bound) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            bound = texture;
+        }
+        useCoverage(run.texture && run.coverage);
+        if (run.scissored != scissored) {
+            scissored = run.scissored;
+            if (scissored)
+                glEnable(GL_SCISSOR_TEST);
+            else
+                glDisable(GL_SCISSOR_TEST);
+        }
+        if (scissored && (!boxSet || !(run.scissor == box))) {
+            box = run.scissor;
+            boxSet = true;
+            glScissor(box.x, box.y, box.width, box.height);
+        }
+        for (size_t q = run.first, end = size_t{run.first} + run.quads; q < end;) {
+            if (q / kMaxQuads != chunk) {
+                chunk = q / kMaxQuads;
+                const size_t first = chunk * kMaxQuads, n = std::min(kMaxQuads, total - first);
+                auto bytes = static_cast<GLsizeiptr>(n * 4 * sizeof(QuadVertex));
+                glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan
+                glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.data() + first * 4);
+            }
+            const size_t upTo = std::min(end, (chunk + 1) * kMaxQuads);
+            const size_t offset = (q % kMaxQuads) * 6 * sizeof(std::uint16_t);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((upTo - q) * 6), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<void*>(offset));
+            if (drawCalls) ++*drawCalls;
+            q = upTo;
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+}
+
+void QuadList::clear() {
+    vertices_.clear();
+    runOf_.clear();
+    runs_.clear();
+    scissored_ = false;
+    scissor_ = {};
+}
+
+void QuadList::setScissor(const ScissorBox* box) {
+    scissored_ = box != nullptr;
+    scissor_ = box ? *box : ScissorBox{};
+}
+
+void QuadList::add(GLuint texture, const QuadCorners& q, Color color, bool coverage) {
+    if (!texture) coverage = false;
+    // Its screen box, a pixel wider on every side: what shares no pixel with it lies
+    // wholly outside. A box that is not a number overlaps everything.
+    Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const Vec3& p : q.p) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            b = {-INFINITY, -INFINITY, INFINITY, INFINITY};
+            break;
+        }
+        b = {std::min(b.x0, p.x - 1), std::min(b.y0, p.y - 1), std::max(b.x1, p.x + 1),
+             std::max(b.y1, p.y + 1)};
+    }
+    auto sameKind = [&](const Run& r) {
+        return r.texture == texture && r.coverage == coverage && r.scissored == scissored_ &&
+               (!scissored_ || r.scissor == scissor_);
+    };
+    // The latest run of its kind with nothing after it in the way; else a new run.
+    size_t join = runs_.size();
+    for (size_t back = 0; back < runs_.size() && back < kLookBack; ++back) {
+        const size_t r = runs_.size() - 1 - back;
+        if (sameKind(runs_[r])) {
+            join = r;
+            break;
+        }
+        if (runs_[r].bounds.overlaps(b)) break;
+    }
+    if (join == runs_.size()) {
+        runs_.push_back({texture, coverage, scissored_, scissor_, b, 0, 0});
+    } else {
+        Box& u = runs_[join].bounds;
+        u = {std::min(u.x0, b.x0), std::min(u.y0, b.y0), std::max(u.x1, b.x1),
+             std::max(u.y1, b.y1)};
+    }
+    ++runs_[join].quads;
+    runOf_.push_back(static_cast<std::uint32_t>(join));
+    pushQuad(vertices_, q, color);
+}
+
+void QuadList::addRect(GLuint texture, Rect r, Rect uv, Color color, bool coverage) {
+    add(texture, cornersOf(r, uv), color, coverage);
+}
+
+const std::vector<QuadVertex>& QuadList::ordered() {
+    // Each run's first place, then every quad after the ones of its run before it.
+    next_.resize(runs_.size());
+    std::uint32_t at = 0;
+    for (size_t r = 0; r < runs_.size(); ++r) {
+        runs_[r].first = at;
+        next_[r] = at;
+        at += runs_[r].quads;
+    }
+    ordered_.resize(vertices_.size());
+    for (size_t q = 0; q < runOf_.size(); ++q) {
+        const std::uint32_t to = next_[runOf_[q]]++;
+        std::copy_n(vertices_.begin() + static_cast<std::ptrdiff_t>(q * 4), 4,
+                    ordered_.begin() + static_cast<std::ptrdiff_t>(size_t{to} * 4));
+    }
+    return ordered_;
 }
 
 }  // namespace eng::gl
