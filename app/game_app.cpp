@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/install_layout.hpp"
 #include "app/outside_parties.hpp"
 #include "app/window_run.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -22,6 +23,7 @@
 #include "engine/io/web_image.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "game/art/paint_cache.hpp"
+#include "game/art/picture_scale.hpp"
 #include "game/autoplay/auto_player.hpp"
 #include "game/autoplay/input_script.hpp"
 #include "game/autoplay/script_player.hpp"
@@ -36,14 +38,16 @@
 namespace hoop::app {
 namespace fs = std::filesystem;
 
-namespace {
-
 fs::path findAssets(const AppOptions& o) {
     if (!o.assetsDir.empty()) return o.assetsDir;
     std::error_code ec;
     if (fs::is_directory("assets", ec)) return "assets";
+    if (fs::path installed = installedAssets(runningExecutable()); !installed.empty())
+        return installed;
     return HR_DEFAULT_ASSETS_DIR;  // the source tree this binary was built from
 }
+
+namespace {
 
 std::uint64_t clockSeed() {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -132,8 +136,11 @@ int runGame(const AppOptions& options) {
     std::unique_ptr<eng::AudioDeviceOpening> soundAhead;
     if (!options.headless || !options.screenshot.empty()) {
         // The first pictures need nothing but their looks: workers paint them meanwhile,
-        // or read them back from the last run.
-        art::keepPicturesIn(dataDir / "pictures");
+        // or read them back from the last run, or from those the build painted.
+        art::keepPicturesIn(dataDir / "pictures", bakedPictureFolders(runningExecutable()));
+        // The interface's pictures are painted for the size the window shows them at.
+        art::setInterfaceDrawScale(
+            art::interfaceDrawScaleFor(options.windowWidth, options.windowHeight));
         paintAheadForStart();
         // A store that exists already, or one for a display that is named: a run that
         // finds no display must not leave a new store behind (scripts/play then plays its
@@ -149,6 +156,13 @@ int runGame(const AppOptions& options) {
         if (options.screenshot.empty()) soundAhead = std::make_unique<eng::AudioDeviceOpening>();
         std::string error;
         window = openGameWindow(options, error);
+        if (window) {
+            // A high-density display gives more pixels than asked for: pictures made from
+            // here on are painted for those (the ones painted ahead were for the size asked).
+            const eng::ScreenSize drawn = window->drawableSize();
+            if (drawn.width != options.windowWidth || drawn.height != options.windowHeight)
+                art::setInterfaceDrawScale(art::interfaceDrawScaleFor(drawn.width, drawn.height));
+        }
         if (!window) {
             // Opening the device keeps the sound libraries' chatter off standard error
             // for a moment: done before the advice is written there.

@@ -8,6 +8,7 @@
 #include "app/art_command.hpp"
 #include "app/game_app.hpp"
 #include "app/options.hpp"
+#include "app/picture_bake.hpp"
 #include "app/prefs_command.hpp"
 #include "engine/io/sqlite_prefs.hpp"
 
@@ -31,5 +32,8 @@ int main(int argc, char** argv) {
         return hr::runPrefsCommand(*store, options.prefsArgs, std::cout, std::cerr);
     }
     if (options.artCommand) return hoop::app::runArtCommand(options.artDir, std::cout, std::cerr);
+    if (options.bakeCommand)
+        return hoop::app::runPictureBake(options.bakeDir, hoop::app::findAssets(options), std::cout,
+                                         std::cerr);
     return hoop::app::runGame(options);
 }

@@ -149,6 +149,14 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
         "write every picture the game paints (balls, floors, backdrops, the interface) "
         "into DIR as PNG files");
     art->add_option("dir", out.artDir, "the folder to write into (made when missing)")->required();
+    CLI::App* bake = cli.add_subcommand(
+        "pictures",
+        "paint the pictures a first start shows into DIR, stamped for this binary (the "
+        "build does so and installs them, so that a first start paints none)");
+    bake->add_option("dir", out.bakeDir, "the folder to write into (made when missing)")
+        ->required();
+    // `pictures DIR --assets A`
+    bake->fallthrough();
 
     try {
         cli.parse(argc, argv);
@@ -184,6 +192,7 @@ int parseOptions(int argc, const char* const* argv, AppOptions& out, std::ostrea
     eng::parsePlatform(platform, out.platform);
     out.prefsCommand = prefs->parsed();
     out.artCommand = art->parsed();
+    out.bakeCommand = bake->parsed();
     return -1;
 }
 

@@ -46,6 +46,9 @@ struct AppOptions {
     // `hooprush art DIR`
     bool artCommand = false;
     std::string artDir;
+    // `hooprush pictures DIR`
+    bool bakeCommand = false;
+    std::string bakeDir;
 };
 
 // The exit code of a windowed run that found no display (scripts/play then plays the

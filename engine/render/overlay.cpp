@@ -11,7 +11,7 @@ void Painter2D::drawSprite(Rect r, const Sprite& sprite, Color tint) {
 Rect spriteUv(const Sprite& sprite) {
     const auto& t = sprite.texture();
     if (!t) return {0, 0, 1, 1};
-    auto w = static_cast<float>(t->width()), h = static_cast<float>(t->height());
+    const float w = t->layoutWidth(), h = t->layoutHeight();
     Rect r = sprite.rect();
     return {r.x / w, r.y / h, r.width / w, r.height / h};
 }

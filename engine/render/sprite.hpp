@@ -1,7 +1,8 @@
 #pragma once
-// A sprite: a rectangle of a texture (in texture pixels, origin bottom-left), a pivot
-// (0..1 within the rectangle) and optional nine-slice borders (pixels: left, bottom,
-// right, top) for panels that stretch without blurring their corners.
+// A sprite: a rectangle of a texture (in the texture's layout pixels, origin bottom-left:
+// its texels unless it was painted at another scale, see Texture::texelScale), a pivot
+// (0..1 within the rectangle) and optional nine-slice borders (layout pixels: left,
+// bottom, right, top) for panels that stretch without blurring their corners.
 #include <memory>
 #include <string>
 

@@ -108,6 +108,12 @@ public:
     WrapMode wrap = WrapMode::Clamp;
     TexelFormat format = TexelFormat::Rgba8;
     std::string name;
+    // Texels per pixel of the layout the picture was drawn up in: a picture painted at
+    // half the size it was laid out for (an interface shown at half size) is 0.5. Sprites
+    // keep their rectangles and borders in layout pixels; only where they sample moves.
+    float texelScale = 1.0f;
+    float layoutWidth() const { return static_cast<float>(width_) / texelScale; }
+    float layoutHeight() const { return static_cast<float>(height_) / texelScale; }
 
 private:
     void paintNow() const;

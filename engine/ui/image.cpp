@@ -11,8 +11,7 @@ namespace {
 Rect spriteUv(const Sprite* s) {
     if (!s || !s->texture() || s->texture()->width() < 1 || s->texture()->height() < 1)
         return {0, 0, 1, 1};
-    float tw = static_cast<float>(s->texture()->width());
-    float th = static_cast<float>(s->texture()->height());
+    const float tw = s->texture()->layoutWidth(), th = s->texture()->layoutHeight();
     Rect r = s->rect();
     return {r.x / tw, r.y / th, r.width / tw, r.height / th};
 }
@@ -57,8 +56,8 @@ int Image::buildQuads(Rect area, Quads& out) const {
     Rect uv = spriteUv(s);
     if (type == ImageType::Sliced && s && s->hasBorder()) {
         Vec4 b = s->border();  // left, bottom, right, top, in sprite pixels
-        float tw = s->texture() ? static_cast<float>(std::max(1, s->texture()->width())) : 1;
-        float th = s->texture() ? static_cast<float>(std::max(1, s->texture()->height())) : 1;
+        float tw = s->texture() ? std::max(1.0f, s->texture()->layoutWidth()) : 1;
+        float th = s->texture() ? std::max(1.0f, s->texture()->layoutHeight()) : 1;
         // Borders wider than the rectangle shrink together, keeping their proportion.
         float sx = b.x + b.z > area.width && b.x + b.z > 0 ? area.width / (b.x + b.z) : 1;
         float sy = b.y + b.w > area.height && b.y + b.w > 0 ? area.height / (b.y + b.w) : 1;

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "game/art/paint_cache.hpp"
 #include "game/art/palette.hpp"
+#include "game/art/picture_scale.hpp"
 #include "game/art/pixel_painter.hpp"
 #include "game/art/ui_lettering.hpp"
 
@@ -19,7 +23,7 @@ using eng::Vec2;
 using namespace palette;
 
 constexpr int kSize = 1024;
-// Cells in texture pixels: two title words, the backdrop, a row of icons.
+// Cells in layout pixels (texels at scale 1): two title words, the backdrop, a row of icons.
 constexpr Rect kHoop{4, 4, 760, 260};
 constexpr Rect kRush{4, 268, 760, 260};
 constexpr Rect kBackdrop{768, 4, 252, 448};
@@ -102,8 +106,8 @@ float more(Vec2 p) {
 using UnitShape = float (*)(Vec2);
 
 // A white glyph with a soft shadow, like the interface's other icons.
-void paintGlyph(eng::Texture& t, Rect cell, UnitShape shape) {
-    PixelPainter p(t, cell);
+void paintGlyph(eng::Texture& t, Rect cell, float scale, UnitShape shape) {
+    PixelPainter p(t, cell, scale);
     const float s = std::min(p.width(), p.height());
     p.clear(Color::white());
     auto inPixels = [&](Vec2 q) { return shape(q * (1 / s)) * s; };
@@ -119,8 +123,8 @@ void paintGlyph(eng::Texture& t, Rect cell, UnitShape shape) {
 
 // An arena at night: a deep blue falling to near black, two spotlights from the roof,
 // rows of crowd lights and the arc of the free-throw circle on the floor.
-void paintBackdrop(eng::Texture& t, Rect cell) {
-    PixelPainter p(t, cell);
+void paintBackdrop(eng::Texture& t, Rect cell, float scale) {
+    PixelPainter p(t, cell, scale);
     const float w = p.width(), h = p.height();
     p.fill([](Vec2) { return -1.0f; },
            [&](Vec2 q) { return verticalGradient(q.y, 0, h, kUiOutline, kArenaBlue); });
@@ -163,50 +167,79 @@ void paintBackdrop(eng::Texture& t, Rect cell) {
         Color::white().withAlpha(0.35f), Rect{0, 0, w, h * 0.12f});
 }
 
-std::shared_ptr<eng::Texture> paint() {
-    auto t = eng::Texture::create(kSize, kSize / 2 + 192, Color::clear());
+constexpr int kHeight = kSize / 2 + 192;
+
+int texels(int layout, float scale) {
+    return static_cast<int>(std::lround(static_cast<float>(layout) * scale));
+}
+
+std::shared_ptr<eng::Texture> paintMenuArt(float scale) {
+    auto t = eng::Texture::create(texels(kSize, scale), texels(kHeight, scale), Color::clear());
     t->name = "menu art";
-    t->filter = eng::FilterMode::Trilinear;
+    t->texelScale = scale;
     const LetteringStyle title{kUiYellow, kUiOrange, kUiOutline, 0.62f, 0.16f};
     // The two words and the rest are separate cells: painted at once.
-    paintPartsAtOnce({[&] { paintLettering(*t, kHoop, "HOOP", title); },
-                      [&] { paintLettering(*t, kRush, "RUSH", title); },
+    paintPartsAtOnce({[&] { paintLettering(*t, kHoop, "HOOP", title, scale); },
+                      [&] { paintLettering(*t, kRush, "RUSH", title, scale); },
                       [&] {
-                          paintBackdrop(*t, kBackdrop);
+                          // The backdrop is a picture of its own (menuBackdrop()).
                           const std::array<UnitShape, 7> icons{gear,  googleG, facebookF, share,
                                                                heart, spin,    more};
                           for (size_t i = 0; i < icons.size(); ++i)
-                              paintGlyph(*t, iconCell(static_cast<int>(i)), icons[i]);
+                              paintGlyph(*t, iconCell(static_cast<int>(i)), scale, icons[i]);
                       }});
     return t;
+}
+
+// The backdrop is stretched over the whole screen, larger than its cell at any window
+// size: painted at the reference size whatever the interface's scale, on its own.
+std::shared_ptr<eng::Texture> menuBackdrop() {
+    const auto w = static_cast<int>(kBackdrop.width), h = static_cast<int>(kBackdrop.height);
+    return lazyCachedTexture("_UI/MenuBackdrop", {w, h, "menu backdrop", eng::FilterMode::Bilinear},
+                             [w, h] {
+                                 auto t = eng::Texture::create(w, h, Color::clear());
+                                 paintBackdrop(*t, {0, 0, kBackdrop.width, kBackdrop.height}, 1.0f);
+                                 return t;
+                             });
+}
+
+MenuArt makeArt(const InterfacePictureScale& s) {
+    MenuArt a;
+    TextureShape shape{texels(kSize, s.paint), texels(kHeight, s.paint), "menu art",
+                       s.exact ? eng::FilterMode::Bilinear : eng::FilterMode::Trilinear};
+    shape.texelScale = s.paint;
+    // Lazy: painted at its first draw, or ahead on a worker (paintAheadForStart).
+    a.texture = lazyCachedTexture(pictureKey("_UI/MenuArt", s), shape,
+                                  [scale = s.paint] { return paintMenuArt(scale); });
+    auto sprite = [&](Rect r, const char* name) {
+        auto sp = eng::Sprite::create(a.texture, r);
+        sp->name = name;
+        return sp;
+    };
+    a.titleHoop = sprite(kHoop, "title hoop");
+    a.titleRush = sprite(kRush, "title rush");
+    a.backdrop = eng::Sprite::create(menuBackdrop(), {0, 0, kBackdrop.width, kBackdrop.height});
+    a.backdrop->name = "menu backdrop";
+    a.iconSettings = sprite(iconCell(0), "settings");
+    a.iconGoogle = sprite(iconCell(1), "google");
+    a.iconFacebook = sprite(iconCell(2), "facebook");
+    a.iconShare = sprite(iconCell(3), "share");
+    a.iconLike = sprite(iconCell(4), "like");
+    a.iconSpin = sprite(iconCell(5), "spin");
+    a.iconMore = sprite(iconCell(6), "more games");
+    return a;
 }
 
 }  // namespace
 
 const MenuArt& menuArt() {
-    static const MenuArt art = [] {
-        MenuArt a;
-        // Lazy: painted at its first draw, or ahead on a worker (paintAheadForStart).
-        a.texture = lazyCachedTexture(
-            "_UI/MenuArt", {kSize, kSize / 2 + 192, "menu art", eng::FilterMode::Trilinear}, paint);
-        auto sprite = [&](Rect r, const char* name) {
-            auto s = eng::Sprite::create(a.texture, r);
-            s->name = name;
-            return s;
-        };
-        a.titleHoop = sprite(kHoop, "title hoop");
-        a.titleRush = sprite(kRush, "title rush");
-        a.backdrop = sprite(kBackdrop, "menu backdrop");
-        a.iconSettings = sprite(iconCell(0), "settings");
-        a.iconGoogle = sprite(iconCell(1), "google");
-        a.iconFacebook = sprite(iconCell(2), "facebook");
-        a.iconShare = sprite(iconCell(3), "share");
-        a.iconLike = sprite(iconCell(4), "like");
-        a.iconSpin = sprite(iconCell(5), "spin");
-        a.iconMore = sprite(iconCell(6), "more games");
-        return a;
-    }();
-    return art;
+    // One set per scale painted at (main thread only, like every texture); the set of
+    // the scale in force.
+    static std::map<std::pair<float, bool>, MenuArt> arts;
+    const InterfacePictureScale s = interfacePictureScale();
+    auto it = arts.find({s.paint, s.exact});
+    if (it == arts.end()) it = arts.emplace(std::pair{s.paint, s.exact}, makeArt(s)).first;
+    return it->second;
 }
 
 }  // namespace hoop::art

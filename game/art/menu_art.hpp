@@ -1,8 +1,10 @@
 #pragma once
 // The start menu's own pictures: the lettered title, the backdrop behind the menu and
 // the icons of its buttons (settings, the two log-ins, share, like, spin, more games).
-// One lazy texture, painted the first time a menu is drawn (or ahead on a worker), once
-// per process, so the game scene's start-up pays nothing for them.
+// Two lazy textures (the backdrop, stretched over the screen, apart from the rest, which
+// is painted at the interface's scale: picture_scale.hpp), painted the first time a menu
+// is drawn (or ahead on a worker), once per process, so the game scene's start-up pays
+// nothing for them.
 #include <memory>
 
 #include "engine/render/sprite.hpp"

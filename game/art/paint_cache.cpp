@@ -5,6 +5,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -33,18 +34,28 @@ std::map<std::string, std::shared_ptr<Entry>>& entries() {
     return *all;
 }
 
-std::mutex storeMutex;
-std::shared_ptr<const PictureStore> store;  // under storeMutex; null: nothing kept on disk
+// Where painted pictures are looked for before painting them.
+struct PictureFolders {
+    std::optional<PictureStore> kept;  // read and written; none: nothing is kept
+    std::vector<PictureStore> baked;   // read only, after `kept`
+};
 
-std::shared_ptr<const PictureStore> pictureStore() {
+std::mutex storeMutex;
+std::shared_ptr<const PictureFolders> stores;  // under storeMutex; null: nothing on disk
+
+std::shared_ptr<const PictureFolders> pictureFolders() {
     std::lock_guard<std::mutex> lock(storeMutex);
-    return store;
+    return stores;
 }
 
 std::vector<eng::Rgba8> pixelsOf(const TexturePaint& paint, const std::string& key, int w, int h) {
-    const std::shared_ptr<const PictureStore> kept = pictureStore();
+    const std::shared_ptr<const PictureFolders> folders = pictureFolders();
+    const PictureStore* kept = folders && folders->kept ? &*folders->kept : nullptr;
     if (kept)
         if (auto pixels = kept->load(key, w, h)) return std::move(*pixels);
+    if (folders)
+        for (const PictureStore& baked : folders->baked)
+            if (auto pixels = baked.load(key, w, h)) return std::move(*pixels);
     auto painted = paint();
     if (!painted || painted->width() != w || painted->height() != h) {
         eng::log::errorf("picture \"%s\": its painter made another size than announced",
@@ -60,13 +71,18 @@ std::vector<eng::Rgba8> pixelsOf(const TexturePaint& paint, const std::string& k
 
 }  // namespace
 
-void keepPicturesIn(const std::filesystem::path& folder) {
-    std::string stamp = PictureStore::buildStamp();
+void keepPicturesIn(const std::filesystem::path& folder,
+                    const std::vector<std::filesystem::path>& baked) {
+    const std::string stamp = PictureStore::buildStamp();
+    std::shared_ptr<PictureFolders> made;
+    if (!stamp.empty() && (!folder.empty() || !baked.empty())) {
+        made = std::make_shared<PictureFolders>();
+        if (!folder.empty()) made->kept.emplace(folder, stamp);
+        for (const auto& f : baked)
+            if (!f.empty()) made->baked.emplace_back(f, stamp);
+    }
     std::lock_guard<std::mutex> lock(storeMutex);
-    if (folder.empty() || stamp.empty())
-        store = nullptr;
-    else
-        store = std::make_shared<PictureStore>(folder, std::move(stamp));
+    stores = std::move(made);
 }
 
 std::shared_ptr<eng::Texture> cachedTexture(const std::string& key, const TexturePaint& paint) {
@@ -112,6 +128,7 @@ std::shared_ptr<eng::Texture> lazyCachedTexture(const std::string& key, const Te
     entry->texture->name = shape.name;
     entry->texture->filter = shape.filter;
     entry->texture->wrap = shape.wrap;
+    entry->texture->texelScale = shape.texelScale;
     all.emplace(key, entry);
     return entry->texture;
 }

@@ -6,7 +6,7 @@
 //   auto t = cachedTexture("floor/planks", [] { return paintFloorTexture(...); });  // now
 //   auto t = lazyCachedTexture("ball/classic", {256, 128, "classic", ...}, paint);  // later
 //   paintAhead(t.get());          // start painting it on a worker
-//   keepPicturesIn(dataDir / "pictures");   // lazy pictures kept on disk between runs
+//   keepPicturesIn(dataDir / "pictures", {bakedDir});   // lazy pictures kept on disk
 //
 // A lazy cached texture knows its size and settings at once and is painted the first time
 // its pixels are read (a draw, a picture made from it): a headless run draws nothing and
@@ -34,6 +34,7 @@ struct TextureShape {
     std::string name;
     eng::FilterMode filter = eng::FilterMode::Trilinear;
     eng::WrapMode wrap = eng::WrapMode::Clamp;
+    float texelScale = 1.0f;  // see Texture::texelScale
 };
 
 std::shared_ptr<eng::Texture> lazyCachedTexture(const std::string& key, const TextureShape& shape,
@@ -44,9 +45,12 @@ std::shared_ptr<eng::Texture> lazyCachedTexture(const std::string& key, const Te
 bool pictureReady(const eng::Texture* texture);
 
 // From now on a lazy cached texture is first looked for in `folder` (picture_store.hpp:
-// stamped with this build, so other code paints afresh) and kept there once painted;
-// an empty folder (the default) keeps nothing. Call before any painting starts.
-void keepPicturesIn(const std::filesystem::path& folder);
+// stamped with this build, so other code paints afresh), then in each of `baked` in
+// turn (read only: the pictures this build painted when it was built, installed with
+// it), and painted only when none has it; a painted one is kept in `folder`. An empty
+// folder (the default) keeps nothing. Call before any painting starts.
+void keepPicturesIn(const std::filesystem::path& folder,
+                    const std::vector<std::filesystem::path>& baked = {});
 
 // Runs the parts of one picture at the same time, each but the last on a thread of its
 // own (the caller paints the last), and returns once all are done: a picture that is a

@@ -43,17 +43,20 @@ float polygon(eng::Vec2 p, const eng::Vec2* v, int n) {
 
 }  // namespace sdf
 
-PixelPainter::PixelPainter(eng::Texture& target, eng::Rect cell)
+PixelPainter::PixelPainter(eng::Texture& target, eng::Rect cell, float scale)
     : target_(target),
-      ox_(static_cast<int>(cell.x)),
-      oy_(static_cast<int>(cell.y)),
-      w_(std::min(cell.width, static_cast<float>(target.width()) - cell.x)),
-      h_(std::min(cell.height, static_cast<float>(target.height()) - cell.y)) {}
+      scale_(scale > 0 ? scale : 1.0f),
+      ox_(static_cast<int>(cell.x * scale_)),
+      oy_(static_cast<int>(cell.y * scale_)),
+      w_(std::min(cell.width, (static_cast<float>(target.width()) - cell.x * scale_) / scale_)),
+      h_(std::min(cell.height, (static_cast<float>(target.height()) - cell.y * scale_) / scale_)),
+      texelsW_(static_cast<int>(w_ * scale_)),
+      texelsH_(static_cast<int>(h_ * scale_)) {}
 
 void PixelPainter::clear(eng::Color c) {
     eng::Rgba8 px = eng::toRgba8(c.withAlpha(0));
-    for (int y = 0; y < static_cast<int>(h_); ++y)
-        for (int x = 0; x < static_cast<int>(w_); ++x)
+    for (int y = 0; y < texelsH_; ++y)
+        for (int x = 0; x < texelsW_; ++x)
             target_.setPixel(ox_ + x, oy_ + y, px);
 }
 

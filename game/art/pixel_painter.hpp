@@ -10,6 +10,11 @@
 //
 // Coordinates are pixels of the cell, origin at its bottom-left corner, y up (as the
 // texture stores rows). Pixel (x, y) is sampled at its centre (x + 0.5, y + 0.5).
+//
+// A painter with a scale paints a cell laid out in layout pixels into texels `scale`
+// times as many (0.5: half as wide): shapes, bounds and softness stay in layout pixels,
+// and edges still fade across one texel, so a picture painted for the size it is shown
+// at is as crisp there as one painted large and shrunk.
 #include <algorithm>
 #include <cmath>
 
@@ -64,8 +69,9 @@ inline float intersect(float a, float b) {
 
 class PixelPainter {
 public:
-    // Paints into `cell` (texture pixels; clipped to the texture).
-    PixelPainter(eng::Texture& target, eng::Rect cell);
+    // Paints into `cell` (layout pixels; texels at `scale` times them, clipped to the
+    // texture).
+    PixelPainter(eng::Texture& target, eng::Rect cell, float scale = 1.0f);
 
     float width() const { return w_; }
     float height() const { return h_; }
@@ -79,16 +85,16 @@ public:
     // visited (cell coordinates; default: the whole cell).
     template <class Shape, class Shade>
     void fill(Shape shape, Shade shade, eng::Rect bounds) {
-        int x0 = std::max(0, static_cast<int>(std::floor(bounds.x)));
-        int y0 = std::max(0, static_cast<int>(std::floor(bounds.y)));
-        int x1 =
-            std::min(static_cast<int>(w_), static_cast<int>(std::ceil(bounds.x + bounds.width)));
-        int y1 =
-            std::min(static_cast<int>(h_), static_cast<int>(std::ceil(bounds.y + bounds.height)));
+        const float s = scale_, inv = 1 / scale_;
+        int x0 = std::max(0, static_cast<int>(std::floor(bounds.x * s)));
+        int y0 = std::max(0, static_cast<int>(std::floor(bounds.y * s)));
+        int x1 = std::min(texelsW_, static_cast<int>(std::ceil((bounds.x + bounds.width) * s)));
+        int y1 = std::min(texelsH_, static_cast<int>(std::ceil((bounds.y + bounds.height) * s)));
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                eng::Vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
-                float coverage = eng::clamp01(0.5f - shape(p));
+                eng::Vec2 p{(static_cast<float>(x) + 0.5f) * inv,
+                            (static_cast<float>(y) + 0.5f) * inv};
+                float coverage = eng::clamp01(0.5f - shape(p) * s);
                 if (coverage <= 0) continue;
                 eng::Color c = shade(p);
                 blend(x, y, c, c.a * coverage);
@@ -122,8 +128,10 @@ private:
     void blend(int x, int y, eng::Color c, float alpha);
 
     eng::Texture& target_;
-    int ox_, oy_;
-    float w_, h_;
+    float scale_;
+    int ox_, oy_;  // texels
+    float w_, h_;  // layout pixels
+    int texelsW_, texelsH_;
 };
 
 // Vertical gradient helper: `bottom` at y = y0, `top` at y = y1.

@@ -150,8 +150,8 @@ void paintMedal(PixelPainter& p, float s) {
 
 }  // namespace
 
-void paintIcon(eng::Texture& target, eng::Rect cell, Icon icon) {
-    PixelPainter p(target, cell);
+void paintIcon(eng::Texture& target, eng::Rect cell, Icon icon, float scale) {
+    PixelPainter p(target, cell, scale);
     const float s = std::min(p.width(), p.height());
     if (icon == Icon::Coin) {
         p.clear(kCoinDeep);

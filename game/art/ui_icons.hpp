@@ -23,6 +23,7 @@ enum class Icon : std::uint8_t {
 };
 inline constexpr int kIconCount = 10;
 
-void paintIcon(eng::Texture& target, eng::Rect cell, Icon icon);
+// `cell` in layout pixels, painted at `scale` texels per layout pixel (pixel_painter.hpp).
+void paintIcon(eng::Texture& target, eng::Rect cell, Icon icon, float scale = 1.0f);
 
 }  // namespace hoop::art

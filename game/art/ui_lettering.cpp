@@ -146,8 +146,12 @@ bool canLetter(char c) {
     }
 }
 
-void paintLettering(eng::Texture& target, eng::Rect cell, std::string_view word,
-                    const LetteringStyle& style) {
+void paintLettering(eng::Texture& target, eng::Rect layoutCell, std::string_view word,
+                    const LetteringStyle& style, float scale) {
+    // The letters scale with their cell: everything below is in texels of the cell.
+    const float k = scale > 0 ? scale : 1.0f;
+    const eng::Rect cell{layoutCell.x * k, layoutCell.y * k, layoutCell.width * k,
+                         layoutCell.height * k};
     // Lay the word out in em units.
     struct Placed {
         Glyph g;
@@ -234,7 +238,7 @@ void paintLettering(eng::Texture& target, eng::Rect cell, std::string_view word,
                float shine =
                    eng::clamp01((q.y - (foot + (top - foot) * 0.62f)) / ((top - foot) * 0.18f));
                return eng::lerp(c, eng::Color::white(),
-                                0.28f * shine * (1 - eng::clamp01((q.y - top + 6) / 6)));
+                                0.28f * shine * (1 - eng::clamp01((q.y - top + 6 * k) / (6 * k))));
            });
 }
 

@@ -21,8 +21,9 @@ struct LetteringStyle {
 // Letters the alphabet has: A D E G H O P R S U Y and '!' (others are skipped).
 bool canLetter(char c);
 
-// `word` centred in `cell` of `target` (texture pixels), as large as fits.
+// `word` centred in `cell` of `target` (layout pixels, painted at `scale` texels per
+// layout pixel), as large as fits.
 void paintLettering(eng::Texture& target, eng::Rect cell, std::string_view word,
-                    const LetteringStyle& style);
+                    const LetteringStyle& style, float scale = 1.0f);
 
 }  // namespace hoop::art

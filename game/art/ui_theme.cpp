@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.hpp"
 #include "game/art/paint_cache.hpp"
 #include "game/art/palette.hpp"
+#include "game/art/picture_scale.hpp"
 #include "game/art/pixel_painter.hpp"
 #include "game/art/ui_icons.hpp"
 #include "game/art/ui_lettering.hpp"
@@ -83,9 +86,9 @@ Layout pack() {
 }
 
 // A rounded card: a soft shadow, a rim lit along its top, a body with a gradient.
-void paintCard(eng::Texture& t, Rect cell, float radius, Color rimTop, Color rimBottom, Color top,
-               Color bottom, float rim, float lip, bool glossy) {
-    PixelPainter p(t, cell);
+void paintCard(eng::Texture& t, Rect cell, float scale, float radius, Color rimTop, Color rimBottom,
+               Color top, Color bottom, float rim, float lip, bool glossy) {
+    PixelPainter p(t, cell, scale);
     p.clear(bottom);
     const float w = p.width(), h = p.height();
     const Vec2 c{w * 0.5f, h * 0.5f + lip * 0.5f};
@@ -113,17 +116,18 @@ void paintCard(eng::Texture& t, Rect cell, float radius, Color rimTop, Color rim
     if (glossy) p.fill(gloss, Color::white().withAlpha(0.1f));
 }
 
-void paintPanel(eng::Texture& t, Rect cell) {
-    paintCard(t, cell, 44, kUiHighlight, kUiRim, eng::lerp(kUiNavy, kUiRim, 0.18f), kUiNavyDeep, 7,
-              0, false);
+void paintPanel(eng::Texture& t, Rect cell, float scale) {
+    paintCard(t, cell, scale, 44, kUiHighlight, kUiRim, eng::lerp(kUiNavy, kUiRim, 0.18f),
+              kUiNavyDeep, 7, 0, false);
 }
 
-void paintButton(eng::Texture& t, Rect cell, Color top, Color bottom) {
-    paintCard(t, cell, 40, eng::lerp(top, Color::white(), 0.45f), bottom, top, bottom, 4, 10, true);
+void paintButton(eng::Texture& t, Rect cell, float scale, Color top, Color bottom) {
+    paintCard(t, cell, scale, 40, eng::lerp(top, Color::white(), 0.45f), bottom, top, bottom, 4, 10,
+              true);
 }
 
-void paintHudFrame(eng::Texture& t, Rect cell) {
-    PixelPainter p(t, cell);
+void paintHudFrame(eng::Texture& t, Rect cell, float scale) {
+    PixelPainter p(t, cell, scale);
     p.clear(kUiNavyDeep);
     const Vec2 c = p.centre();
     const Vec2 half{p.width() * 0.5f - 8, p.height() * 0.5f - 8};
@@ -135,8 +139,8 @@ void paintHudFrame(eng::Texture& t, Rect cell) {
     p.fill([&](Vec2 q) { return sdf::outline(box(q), 1.5f); }, kUiRim.withAlpha(0.8f));
 }
 
-void paintBarBackground(eng::Texture& t, Rect cell) {
-    PixelPainter p(t, cell);
+void paintBarBackground(eng::Texture& t, Rect cell, float scale) {
+    PixelPainter p(t, cell, scale);
     p.clear(kUiNavyDeep);
     const Vec2 c = p.centre();
     const Vec2 half{p.width() * 0.5f - 3, p.height() * 0.5f - 3};
@@ -150,8 +154,8 @@ void paintBarBackground(eng::Texture& t, Rect cell) {
 }
 
 // White (the image's colour tints it), lighter along its top.
-void paintBarFill(eng::Texture& t, Rect cell) {
-    PixelPainter p(t, cell);
+void paintBarFill(eng::Texture& t, Rect cell, float scale) {
+    PixelPainter p(t, cell, scale);
     p.clear(Color::white());
     p.fill([&](Vec2) { return -1.0f; },
            [&](Vec2 q) {
@@ -161,8 +165,8 @@ void paintBarFill(eng::Texture& t, Rect cell) {
 }
 
 // A rounded bar in white (the image's colour tints it), lighter along its top.
-void paintPill(eng::Texture& t, Rect cell) {
-    PixelPainter p(t, cell);
+void paintPill(eng::Texture& t, Rect cell, float scale) {
+    PixelPainter p(t, cell, scale);
     p.clear(Color::white());
     const Vec2 c = p.centre();
     const Vec2 half{p.width() * 0.5f - 3, p.height() * 0.5f - 3};
@@ -174,8 +178,8 @@ void paintPill(eng::Texture& t, Rect cell) {
 }
 
 // A slider's handle: a white disc, lit from above, with a rim and a soft shadow.
-void paintKnob(eng::Texture& t, Rect cell) {
-    PixelPainter p(t, cell);
+void paintKnob(eng::Texture& t, Rect cell, float scale) {
+    PixelPainter p(t, cell, scale);
     p.clear(Color::white());
     const Vec2 c = p.centre();
     const float r = p.width() * 0.5f - 7;
@@ -194,31 +198,37 @@ void paintKnob(eng::Texture& t, Rect cell) {
         });
 }
 
-std::shared_ptr<eng::Texture> paintAtlas(const Layout& l) {
-    auto t = eng::Texture::create(kAtlasWidth, l.height, Color::clear());
+int texels(float layout, float scale) {
+    return static_cast<int>(std::lround(layout * scale));
+}
+
+std::shared_ptr<eng::Texture> paintAtlas(const Layout& l, float scale) {
+    auto t = eng::Texture::create(texels(kAtlasWidth, scale),
+                                  texels(static_cast<float>(l.height), scale), Color::clear());
     t->name = "interface atlas";
-    t->filter = eng::FilterMode::Trilinear;
+    t->texelScale = scale;
     auto cell = [&](int i) { return l.cells[static_cast<size_t>(i)]; };
     // Every cell is its own: the two words and the rest are painted at once.
     paintPartsAtOnce(
         {[&] {
-             paintLettering(*t, cell(kReady), "READY", {kUiYellow, kUiOrange, kUiOutline});
+             paintLettering(*t, cell(kReady), "READY", {kUiYellow, kUiOrange, kUiOutline}, scale);
          },
          [&] {
              paintLettering(*t, cell(kGo), "GO!",
-                            {eng::lerp(kUiGreen, Color::white(), 0.25f), kUiGreenDeep, kUiOutline});
+                            {eng::lerp(kUiGreen, Color::white(), 0.25f), kUiGreenDeep, kUiOutline},
+                            scale);
          },
          [&] {
-             paintPanel(*t, cell(kPanel));
-             paintButton(*t, cell(kButton), kUiOrange, kUiOrangeDeep);
-             paintButton(*t, cell(kButtonSecondary), kUiTeal, kUiTealDeep);
-             paintHudFrame(*t, cell(kHudFrame));
-             paintBarBackground(*t, cell(kBarBackground));
-             paintBarFill(*t, cell(kBarFill));
-             paintKnob(*t, cell(kKnob));
-             paintPill(*t, cell(kPill));
+             paintPanel(*t, cell(kPanel), scale);
+             paintButton(*t, cell(kButton), scale, kUiOrange, kUiOrangeDeep);
+             paintButton(*t, cell(kButtonSecondary), scale, kUiTeal, kUiTealDeep);
+             paintHudFrame(*t, cell(kHudFrame), scale);
+             paintBarBackground(*t, cell(kBarBackground), scale);
+             paintBarFill(*t, cell(kBarFill), scale);
+             paintKnob(*t, cell(kKnob), scale);
+             paintPill(*t, cell(kPill), scale);
              for (int i = 0; i < kIconCount; ++i)
-                 paintIcon(*t, cell(kFirstIcon + i), static_cast<Icon>(i));
+                 paintIcon(*t, cell(kFirstIcon + i), static_cast<Icon>(i), scale);
          }});
     return t;
 }
@@ -227,9 +237,14 @@ std::shared_ptr<eng::Texture> paintAtlas(const Layout& l) {
 
 std::shared_ptr<eng::Texture> uiAtlas() {
     static const Layout layout = pack();
-    return lazyCachedTexture(
-        "_UI/Atlas", {kAtlasWidth, layout.height, "interface atlas", eng::FilterMode::Trilinear},
-        [] { return paintAtlas(layout); });
+    const InterfacePictureScale s = interfacePictureScale();
+    TextureShape shape{texels(kAtlasWidth, s.paint),
+                       texels(static_cast<float>(layout.height), s.paint), "interface atlas",
+                       s.exact ? eng::FilterMode::Bilinear : eng::FilterMode::Trilinear};
+    shape.texelScale = s.paint;
+    // Each scale's atlas is a picture of its own (and kept on disk under its own name).
+    return lazyCachedTexture(pictureKey("_UI/Atlas", s), shape,
+                             [paint = s.paint] { return paintAtlas(layout, paint); });
 }
 
 const UiTheme& uiTheme(eng::Engine& engine) {

@@ -15,6 +15,7 @@ namespace hoop {
 
 int paintAheadForStart() {
     int started = art::paintAhead(art::menuArt().texture.get()) ? 1 : 0;
+    started += art::paintAhead(art::menuArt().backdrop->texture().get()) ? 1 : 0;
     return started + (art::paintAhead(art::uiAtlas().get()) ? 1 : 0);
 }
 

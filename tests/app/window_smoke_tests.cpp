@@ -11,6 +11,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -395,6 +396,87 @@ TEST_F(WindowSmoke, ScreenshotWithoutADisplayShowsTheGameScene) {
         colours.insert(px[3 * i] << 16 | px[3 * i + 1] << 8 | px[3 * i + 2]);
     stbi_image_free(px);
     EXPECT_GT(colours.size(), 500u) << "a blank or flat picture";
+}
+
+// The picture files of a folder, by name.
+std::vector<std::string> pictureNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".pixels") names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A first start finds the pictures the build painted beside the binary or beside the
+// installed assets and paints none of them; one there that is damaged, stamped by
+// another build or missing is painted (and kept in the data folder), and the start
+// menu comes out the same, pixel for pixel, either way.
+TEST_F(WindowSmoke, AFirstStartReadsTheBakedPicturesAndPaintsOnlyTheBadOnes) {
+    // A start-menu screenshot of `exe` with a new data folder: what that start painted.
+    auto firstStart = [&](const fs::path& exe, const std::string& run, std::string& png) {
+        const fs::path data = dir / ("data-" + run), shot = dir / (run + ".png");
+        Child game({exe.string(), "--screenshot", shot.string(), "--frames", "3", "--scene",
+                    "StartScene", "--seed", "1", "--ads", "off", "--data-dir", data.string()},
+                   {"SDL_VIDEODRIVER=offscreen", kNoLeakCheck}, dir / (run + ".txt"));
+        EXPECT_TRUE(game.started());
+        const int code = game.wait();
+        const std::string out = readFile(dir / (run + ".txt"));
+        if (code == hoop::app::kExitNoDisplay) return std::optional<std::vector<std::string>>();
+        EXPECT_EQ(code, 0) << out;
+        png = readFile(shot);
+        EXPECT_FALSE(png.empty()) << out;
+        return std::optional(pictureNames(data / "pictures"));
+    };
+
+    // The build painted them beside the binary it links.
+    std::string built;
+    auto paintedByBuilt = firstStart(HOOPRUSH_BINARY, "build-tree", built);
+    if (!paintedByBuilt) GTEST_SKIP() << "no OpenGL window here";
+    EXPECT_EQ(*paintedByBuilt, std::vector<std::string>{}) << "the build tree's start painted";
+
+    // An install of its own: the same binary (a hard link, else a copy: either keeps its
+    // build id), with what it bakes beside its assets' place.
+    const fs::path bin = dir / "bin", pictures = dir / "share" / "hooprush" / "pictures";
+    fs::create_directories(bin);
+    std::error_code ec;
+    fs::create_hard_link(HOOPRUSH_BINARY, bin / "hooprush", ec);
+    if (ec) fs::copy_file(HOOPRUSH_BINARY, bin / "hooprush", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    fs::create_directories(pictures);
+    std::ofstream(pictures / "gone-long-ago.pixels") << "a picture of an earlier build";
+    Child bake({(bin / "hooprush").string(), "pictures", pictures.string()},
+               {"HOOPRUSH_LOG=info", kNoLeakCheck}, dir / "bake.txt");
+    ASSERT_TRUE(bake.started());
+    ASSERT_EQ(bake.wait(), 0) << readFile(dir / "bake.txt");
+    const std::vector<std::string> baked = pictureNames(pictures);
+    ASSERT_GE(baked.size(), 3u) << readFile(dir / "bake.txt");
+    EXPECT_EQ(std::count(baked.begin(), baked.end(), "gone-long-ago.pixels"), 0)
+        << "an earlier build's file was left";
+    EXPECT_NE(readFile(dir / "bake.txt").find(std::to_string(baked.size()) + " pictures"),
+              std::string::npos)
+        << readFile(dir / "bake.txt");
+
+    std::string installed;
+    auto paintedByInstalled = firstStart(bin / "hooprush", "installed", installed);
+    ASSERT_TRUE(paintedByInstalled);
+    EXPECT_EQ(*paintedByInstalled, std::vector<std::string>{}) << "the installed start painted";
+    EXPECT_TRUE(installed == built) << "the baked pictures changed the start menu";
+
+    // One cut short, one stamped by another build, one gone.
+    fs::resize_file(pictures / baked[0], fs::file_size(pictures / baked[0]) / 2);
+    {
+        std::fstream f(pictures / baked[1], std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(8 + 4);  // the header, the stamp's length: the stamp's first character
+        f.put('#');
+    }
+    fs::remove(pictures / baked[2]);
+    std::string mended;
+    auto paintedByMended = firstStart(bin / "hooprush", "mended", mended);
+    ASSERT_TRUE(paintedByMended);
+    EXPECT_EQ(*paintedByMended, (std::vector<std::string>{baked[0], baked[1], baked[2]}))
+        << "painted are exactly the bad ones";
+    EXPECT_TRUE(mended == built) << "the pictures painted again look otherwise";
 }
 
 // For timing start-up from outside: the line comes once, after the first present, and

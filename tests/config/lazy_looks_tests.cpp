@@ -164,9 +164,10 @@ TEST_F(LazyLooks, PicturesPaintedAheadAreListedForTheRendererOnceReady) {
 // and icons, and the interface atlas. Neither is left for the first frame to paint.
 TEST(LazyMenuArt, TheStartMenusPicturesGoToWorkersBeforeAnythingElse) {
     const eng::Texture* menu = hoop::art::menuArt().texture.get();
+    const eng::Texture* backdrop = hoop::art::menuArt().backdrop->texture().get();
     const eng::Texture* atlas = hoop::art::uiAtlas().get();
     hoop::paintAheadForStart();
-    for (const eng::Texture* t : {menu, atlas}) {
+    for (const eng::Texture* t : {menu, backdrop, atlas}) {
         EXPECT_FALSE(paintAhead(t)) << t->name << " was left for the first frame";
         EXPECT_GT(t->pixels().size(), 0u);
     }
