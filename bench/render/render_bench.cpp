@@ -10,8 +10,8 @@
 // Counters: median_ms and p99_ms of the frame times, draw_calls and triangles of one
 // frame, allocs/frame in steady state, shaded/pixel (fragments that passed the depth test
 // in one frame, per pixel: the overdraw, which a software rasterizer pays for and which
-// does not move with the machine's load), and x_reference (scene median / reference
-// median).
+// does not move with the machine's load; a single-sampled picture's copy into the window
+// is drawn, one per pixel), and x_reference (scene median / reference median).
 // The game scene runs as the app starts it (the start-up scene first, the sandbox ad
 // network with its banner strip) and as played: after the countdown, a ball thrown every
 // tenth of a second so all six are in the air, the net swinging; once more with the

@@ -5,7 +5,10 @@
 // The device is opened with SDL_AudioInit rather than SDL_InitSubSystem: it may open on
 // a worker while the main thread brings up SDL's video, and the subsystem counts are not
 // safe to touch from two threads. The audio driver is started once per process and
-// stopped with the last device (several engines in one test process each own one).
+// stopped with the last device (several engines in one test process each own one). A
+// driver that opened no device is kept to the end of the process: stopping ALSA's waits
+// for its hotplug thread to wake (up to a tenth of a second), and the start-up's first
+// frame would wait for that with it when the machine has no sound output.
 #include <algorithm>
 #include <mutex>
 #include <span>
@@ -43,6 +46,12 @@ bool acquireDriver() {
 void releaseDriver() {
     std::lock_guard lock(g_driverMutex);
     if (--g_devices == 0) SDL_AudioQuit();
+}
+
+// The driver stays started for the rest of the process (it counts as a device).
+void keepDriver() {
+    std::lock_guard lock(g_driverMutex);
+    ++g_devices;
 }
 
 class SdlAudioBackend final : public SoftwareMixer {
@@ -103,7 +112,8 @@ std::unique_ptr<AudioBackend> openSdlDeviceBackend(int voices, const std::string
     if (device == 0) {
         log::debugf("audio: SDL could not open %s (%s)", name ? name : "the default output",
                     SDL_GetError());
-        return nullptr;  // the backend lets the driver go
+        keepDriver();
+        return nullptr;  // the backend lets its own hold on the driver go
     }
     backend->setDevice(device, have.freq);
     SDL_PauseAudioDevice(device, 0);

@@ -196,7 +196,7 @@ std::shared_ptr<eng::Texture> paintMenuArt(float scale) {
 std::shared_ptr<eng::Texture> menuBackdrop() {
     const auto w = static_cast<int>(kBackdrop.width), h = static_cast<int>(kBackdrop.height);
     return lazyCachedTexture("_UI/MenuBackdrop", {w, h, "menu backdrop", eng::FilterMode::Bilinear},
-                             [w, h] {
+                             [w = w, h = h] {
                                  auto t = eng::Texture::create(w, h, Color::clear());
                                  paintBackdrop(*t, {0, 0, kBackdrop.width, kBackdrop.height}, 1.0f);
                                  return t;

@@ -303,7 +303,7 @@ void GlRenderer::drawOneAhead(bool cameraFrame) {
     m.target.bind();
     drawAheadInto(texture);
     // The resolve into the window's picture, once (a start menu without a camera never
-    // resolves, and the first one compiles a blit program on a software rasterizer),
+    // resolves, and the first one compiles the copy's program or a blit's),
     // and the 2D layer's quads there. The frame's clear or its own resolve covers both.
     if (!m.resolvedAhead) {
         m.resolvedAhead = true;
@@ -426,7 +426,7 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
         m.dropTextAhead = m.ui.packTextAhead(engine(), m.fonts) > 0;
     }
     // The start menu's very first frame, with no camera, goes straight into the window's
-    // picture: no target to make, no resolve (a blit program compile on llvmpipe) before
+    // picture: no target to make, no resolve (a program compile on llvmpipe) before
     // the player sees anything. Every later frame goes through the 3D target and its
     // resolve, camera or not: drawn straight into the window's picture frame after frame,
     // SDL's offscreen (EGL) window grew by half a megabyte a frame.
