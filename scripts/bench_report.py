@@ -136,44 +136,124 @@ class Xvfb:
 
 
 def startup(driver):
-    """Alternating runs of the reference and the game up to their first presented frame:
-    the game once with its data folder kept from the run before (the pictures it keeps on
-    disk are read back: every start but the first) and once with a fresh folder (a first
-    start after installing: everything painted)."""
+    """Alternating runs of the reference and the game up to their first presented frame,
+    the game three ways: with its data folder kept from the run before (the pictures it
+    keeps on disk are read back: every start but the first), with a fresh folder (a first
+    start after installing: the pictures the build baked beside the binary are read), and
+    with a fresh folder and nothing baked (a lone copy of the binary, which paints every
+    picture). Returns the lists (reference, kept, installed, bare) or None."""
     data = tempfile.mkdtemp(prefix="hr-bench-")
     env = dict(os.environ)
     server = None
     if driver == "x11":
         server = Xvfb()
         if not server.display:
+            shutil.rmtree(data, ignore_errors=True)
             return None
         env["SDL_VIDEODRIVER"] = "x11"
         env["DISPLAY"] = server.display
         env.pop("WAYLAND_DISPLAY", None)
     else:
         env["SDL_VIDEODRIVER"] = "offscreen"
-    ref, warm, cold = [], [], []
+    # The same binary alone in a folder (a hard link keeps its build id): no baked pictures.
+    lone = os.path.join(data, "lone")
+    os.makedirs(lone)
+    bare_game = os.path.join(lone, "hooprush")
+    try:
+        os.link(GAME, bare_game)
+    except OSError:
+        shutil.copy2(GAME, bare_game)
+    kept_dir = os.path.join(data, "kept")
+    ref, kept, installed, bare = [], [], [], []
 
-    def game_cmd(folder):
-        return [GAME, "--scene", "StartScene", "--frames", "1", "--no-vsync", "--ads", "off",
+    def game_cmd(game, folder):
+        return [game, "--scene", "StartScene", "--frames", "1", "--no-vsync", "--ads", "off",
                 "--announce-first-frame", "--data-dir", folder]
 
     try:
-        first_frame(game_cmd(data), env)  # fills the page cache, and the kept pictures
+        first_frame(game_cmd(GAME, kept_dir), env)  # fills the page cache, and the kept pictures
+        first_frame(game_cmd(bare_game, os.path.join(data, "warm-up")), env)
         for i in range(ROUNDS):
-            fresh = os.path.join(data, f"fresh-{i}")
             r = first_frame([REFERENCE], env)
-            w = first_frame(game_cmd(data), env)
-            c = first_frame(game_cmd(fresh), env)
-            if r is not None and w is not None and c is not None:
+            k = first_frame(game_cmd(GAME, kept_dir), env)
+            n = first_frame(game_cmd(GAME, os.path.join(data, f"installed-{i}")), env)
+            b = first_frame(game_cmd(bare_game, os.path.join(data, f"bare-{i}")), env)
+            if None not in (r, k, n, b):
                 ref.append(r)
-                warm.append(w)
-                cold.append(c)
+                kept.append(k)
+                installed.append(n)
+                bare.append(b)
     finally:
         if server:
             server.close()
         shutil.rmtree(data, ignore_errors=True)
-    return (ref, warm, cold) if ref else None
+    return (ref, kept, installed, bare) if ref else None
+
+
+def baked_pictures():
+    """The files the build baked beside the game, and their bytes."""
+    folder = os.path.join(os.path.dirname(GAME), "pictures")
+    try:
+        files = [os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".pixels")]
+    except OSError:
+        return 0, 0
+    return len(files), sum(os.path.getsize(f) for f in files)
+
+
+def startup_section(offscreen, xvfb, headless):
+    lines = ["## Start-up", "",
+             "From just before the process is spawned to its first presented frame (drawn "
+             "and finished on the GPU, then announced on a pipe the driver timestamps): the "
+             "game's first start-menu frame (`--scene StartScene --frames 1 "
+             "--announce-first-frame`) beside `bench/startup/first_frame_reference` (a "
+             "minimal SDL2 + GL program: the same 540 × 960 window and GL 3.3 context, one "
+             f"clear, one present), alternated, {ROUNDS} rounds each. Teardown is not timed. "
+             "A first start after installing reads the pictures the build painted "
+             "(`hooprush pictures`, installed beside the assets); the last row of each display "
+             "is the same binary alone, with nothing baked, painting them.",
+             "", "| display | start | reference | game | game ÷ reference | target |",
+             "|---|---|---|---|---|---|"]
+    for label, runs in (("offscreen (EGL)", offscreen), ("Xvfb (X11)", xvfb)):
+        if not runs:
+            lines.append(f"| {label} | – | – | – | not measured (no Xvfb, or no first frame) "
+                         "| ≤ 2 |")
+            continue
+        ref, kept, installed, bare = runs
+        for kind, game, target in (("pictures kept from the last run", kept, "≤ 2"),
+                                   ("first after installing", installed, "≤ 2"),
+                                   ("first, nothing baked (painted)", bare, "–")):
+            ratio = [g / statistics.median(ref) for g in game]
+            lines.append(f"| {label} | {kind} | {span(ref, 1000)} ms | {span(game, 1000)} ms | "
+                         f"{span(ratio, 1, '{:.2f}')} | {target} |")
+    count, size = baked_pictures()
+    lines += ["", f"Baked pictures: {count} files, {size / 2**20:.1f} MiB.", ""]
+    if headless is not None:
+        lines += [f"Headless `--headless --frames 1` (no window, no sound): "
+                  f"{span(headless, 1000)} ms (target ≤ 40 ms).", ""]
+    if xvfb:
+        lines += ["Under Xvfb one server serves the whole series; its own start is not timed.",
+                  ""]
+    return lines
+
+
+def startup_only():
+    """`scripts/bench_report.py startup`: only the start-up figures, printed and written
+    into the section of the existing docs/performance.md."""
+    load_before = load()
+    started = datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC")
+    offscreen = startup("offscreen")
+    xvfb = startup("x11")
+    headless = headless_frame()
+    section = startup_section(offscreen, xvfb, headless)
+    section.insert(2, f"This section: run {started} on {os.cpu_count()} cores, load average "
+                      f"{load_before} before, {load()} after (`scripts/bench_report.py startup`).")
+    section.insert(3, "")
+    print("\n".join(section))
+    if os.path.exists(DOC):
+        with open(DOC) as f:
+            text = f.read()
+        with open(DOC, "w") as f:
+            f.write(replace_section(text, "## Start-up", section, "## Frames"))
 
 
 def headless_frame():
@@ -495,31 +575,7 @@ def main():
              f"- machine: {cores} cores; load average {load_before} before, {load_after} after",
              "- figures: median (lowest–highest) over the runs", ""]
 
-    lines += ["## Start-up", "",
-              "From just before the process is spawned to its first presented frame (drawn "
-              "and finished on the GPU, then announced on a pipe the driver timestamps): the "
-              "game's first start-menu frame (`--scene StartScene --frames 1 "
-              "--announce-first-frame`) beside `bench/startup/first_frame_reference` (a "
-              "minimal SDL2 + GL program: the same 540 × 960 window and GL 3.3 context, one "
-              f"clear, one present), alternated, {ROUNDS} rounds each. Teardown is not timed.",
-              "", "| display | start | reference | game | game ÷ reference | target |",
-              "|---|---|---|---|---|---|"]
-    for label, runs in (("offscreen (EGL)", offscreen), ("Xvfb (X11)", xvfb)):
-        if not runs:
-            lines.append(f"| {label} | – | – | – | not measured (no Xvfb, or no first frame) "
-                         "| ≤ 2 |")
-            continue
-        ref, warm, cold = runs
-        for kind, game in (("pictures kept from the last run", warm),
-                           ("first after installing", cold)):
-            ratio = [g / statistics.median(ref) for g in game]
-            lines.append(f"| {label} | {kind} | {span(ref, 1000)} ms | {span(game, 1000)} ms | "
-                         f"{span(ratio, 1, '{:.2f}')} | ≤ 2 |")
-    lines += ["", f"Headless `--headless --frames 1` (no window, no sound): "
-              f"{span(headless, 1000)} ms (target ≤ 40 ms).", ""]
-    if xvfb:
-        lines += ["Under Xvfb one server serves the whole series; its own start is not timed.",
-                  ""]
+    lines += startup_section(offscreen, xvfb, headless)
 
     lines += ["## Frames", ""]
     still = find(results, "game_bench", r"BM_GameSceneFrameSixBallsMoving/sliding:0.*")
@@ -603,4 +659,6 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(render_only() if sys.argv[1:] == ["render"] else main())
+    if sys.argv[1:] == ["render"]:
+        sys.exit(render_only())
+    sys.exit(startup_only() if sys.argv[1:] == ["startup"] else main())

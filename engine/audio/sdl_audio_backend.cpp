@@ -5,8 +5,13 @@
 // The device is opened with SDL_AudioInit rather than SDL_InitSubSystem: it may open on
 // a worker while the main thread brings up SDL's video, and the subsystem counts are not
 // safe to touch from two threads. The audio driver is started once per process and
-// stopped with the last device (several engines in one test process each own one).
+// stopped with the last device (several engines in one test process each own one). A
+// driver that opened no device is kept to the end of the process (stopped at exit):
+// stopping ALSA's waits for its hotplug thread to wake (up to a tenth of a second), and
+// the start-up's first frame would wait for that with it when the machine has no sound
+// output.
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <span>
 #include <string>
@@ -43,6 +48,17 @@ bool acquireDriver() {
 void releaseDriver() {
     std::lock_guard lock(g_driverMutex);
     if (--g_devices == 0) SDL_AudioQuit();
+}
+
+// The driver stays started until the process ends (it counts as a device there).
+void keepDriver() {
+    std::lock_guard lock(g_driverMutex);
+    static const bool once = [] {
+        ++g_devices;
+        std::atexit([] { releaseDriver(); });
+        return true;
+    }();
+    (void)once;
 }
 
 class SdlAudioBackend final : public SoftwareMixer {
@@ -103,11 +119,16 @@ std::unique_ptr<AudioBackend> openSdlDeviceBackend(int voices, const std::string
     if (device == 0) {
         log::debugf("audio: SDL could not open %s (%s)", name ? name : "the default output",
                     SDL_GetError());
-        return nullptr;  // the backend lets the driver go
+        keepDriver();
+        return nullptr;  // the backend lets its own hold on the driver go
     }
     backend->setDevice(device, have.freq);
     SDL_PauseAudioDevice(device, 0);
     return backend;
+}
+
+void endSdlOnThisThread() {
+    SDL_TLSCleanup();
 }
 
 }  // namespace eng::audio_detail

@@ -4,7 +4,7 @@ namespace eng {
 
 std::shared_ptr<Sprite> Sprite::fromTexture(std::shared_ptr<Texture> texture) {
     if (!texture) return nullptr;
-    Rect r{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+    Rect r{0, 0, texture->layoutWidth(), texture->layoutHeight()};
     return std::make_shared<Sprite>(std::move(texture), r, Vec2{0.5f, 0.5f});
 }
 

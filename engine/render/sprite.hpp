@@ -15,7 +15,7 @@ class Sprite : public Resource {
 public:
     Sprite(std::shared_ptr<Texture> texture, Rect rect, Vec2 pivot = {0.5f, 0.5f})
         : texture_(std::move(texture)), rect_(rect), pivot_(pivot) {}
-    // The whole texture, pivot at its centre.
+    // The whole texture (its layout size), pivot at its centre.
     static std::shared_ptr<Sprite> fromTexture(std::shared_ptr<Texture> texture);
     static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture, Rect rect,
                                           Vec2 pivot = {0.5f, 0.5f}) {

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "game/art/backdrops.hpp"
 #include "game/art/ball_icon.hpp"
 #include "game/art/palette.hpp"
+#include "game/art/picture_scale.hpp"
 #include "game/art/pixel_painter.hpp"
 
 namespace hoop::art {
@@ -15,9 +17,10 @@ namespace {
 using eng::Color;
 using eng::Vec2;
 
-// Painted pictures by look id, for the whole process (main thread only).
-std::map<int, std::shared_ptr<eng::Texture>>& painted() {
-    static std::map<int, std::shared_ptr<eng::Texture>> pictures;
+// Painted pictures by look id, size and filter, for the whole process (main thread only).
+using PictureKey = std::tuple<int, int, bool>;
+std::map<PictureKey, std::shared_ptr<eng::Texture>>& painted() {
+    static std::map<PictureKey, std::shared_ptr<eng::Texture>> pictures;
     return pictures;
 }
 
@@ -33,8 +36,11 @@ Color over(Color bottom, Color top) {
 std::shared_ptr<eng::Texture> paintStorePicture(const eng::Material& ballMaterial,
                                                 const CourtLook& court, int size) {
     const float s = static_cast<float>(size);
+    // Edges and the rim are as wide, in texels, at every size.
+    const float k = s / static_cast<float>(kStorePictureSize);
     // The court behind: the backdrop squeezed into the card, its lower third the floor.
-    auto backdrop = paintBackdrop(court, size / 2, size / 2);
+    // At the reference size's half whatever the card's size: its small lights stay.
+    auto backdrop = paintBackdrop(court, kStorePictureSize / 2, kStorePictureSize / 2);
     auto ball = renderBallIcon(ballMaterial, size * 5 / 8);
     auto card = eng::Texture::create(size, size, Color::clear());
     card->name = ballMaterial.name + "_store";
@@ -44,7 +50,7 @@ std::shared_ptr<eng::Texture> paintStorePicture(const eng::Material& ballMateria
     const float trim = s * 0.035f;
     const float radius = s * 0.12f;
     const Vec2 centre{s * 0.5f, s * 0.5f};
-    const Vec2 half{s * 0.5f - 2, s * 0.5f - 2};
+    const Vec2 half{s * 0.5f - 2 * k, s * 0.5f - 2 * k};
     const float ballSize = static_cast<float>(ball->width());
     const Vec2 ballOrigin{(s - ballSize) * 0.5f, floorTop - ballSize * 0.3f};
     const Vec2 shadowCentre{s * 0.5f, floorTop - ballSize * 0.22f};
@@ -53,8 +59,8 @@ std::shared_ptr<eng::Texture> paintStorePicture(const eng::Material& ballMateria
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const Vec2 q{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
-            float edge = sdf::roundedBox(q, centre, half, radius);
-            float coverage = eng::clamp01(0.5f - edge);
+            float edge = sdf::roundedBox(q, centre, half, radius) / k;  // reference pixels
+            float coverage = eng::clamp01(0.5f - edge * k);
             if (coverage <= 0) continue;
             Color c;
             if (q.y >= floorTop + trim) {
@@ -89,13 +95,18 @@ std::shared_ptr<eng::Texture> paintStorePicture(const eng::Material& ballMateria
 std::shared_ptr<eng::Sprite> storePictureSprite(const eng::Material& ballMaterial,
                                                 const BallLook& look) {
     const CourtLook& court = courtLooks()[static_cast<size_t>(look.id - 1)];
-    auto& texture = painted()[look.id];
+    // Painted for the size the store shows it at (picture_scale.hpp), each scale apart.
+    const InterfacePictureScale scale = interfacePictureScale();
+    const int size = static_cast<int>(std::lround(kStorePictureSize * scale.paint));
+    auto& texture = painted()[{look.id, size, scale.exact}];
     if (!texture) {
-        texture = paintStorePicture(ballMaterial, court);
+        texture = paintStorePicture(ballMaterial, court, size);
+        texture->texelScale = static_cast<float>(size) / kStorePictureSize;
+        if (scale.exact) texture->filter = eng::FilterMode::Bilinear;
         // A picture of fixed looks: once the GPU holds it, it can go and be painted again.
         texture->setRepaint(
-            [material = ballMaterial, court](std::vector<eng::Rgba8>& pixels, int w, int h) {
-                auto again = paintStorePicture(material, court);
+            [material = ballMaterial, court, size](std::vector<eng::Rgba8>& pixels, int w, int h) {
+                auto again = paintStorePicture(material, court, size);
                 if (again->width() == w && again->height() == h)
                     pixels = std::move(again->mutablePixels());
             });
@@ -109,8 +120,9 @@ std::shared_ptr<eng::Sprite> storePictureSprite(const eng::Material& ballMateria
 }
 
 bool storePicturePainted(const BallLook& look) {
-    auto it = painted().find(look.id);
-    return it != painted().end() && it->second;
+    for (const auto& [key, texture] : painted())
+        if (std::get<0>(key) == look.id && texture) return true;
+    return false;
 }
 
 void forgetStorePictures() {

@@ -6,7 +6,8 @@
 //
 // Painting one costs a few milliseconds, so the store asks for them after it opens and
 // spreads them over its first frames (game/store/store_pictures.hpp). Each is painted
-// once per process; every engine of the run shares the pixels.
+// once per process and interface scale (picture_scale.hpp: half size, and no mipmaps,
+// in a 540 x 960 window); every engine of the run shares the pixels.
 #include <memory>
 
 #include "engine/render/material.hpp"

@@ -1,7 +1,8 @@
 // The engine's own mixer, driven directly: what each frame of the mix holds for clips of
 // either format and channel count, at the mix's rate and at another, looping or not;
 // a device-side stream that starves plays silence and goes on where it was; and a device
-// on SDL's (dummy) output plays a clip to its end on SDL's thread.
+// on SDL's (dummy) output plays a clip to its end on SDL's thread, and one SDL cannot
+// open leaves SDL's driver running.
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.hpp"
@@ -223,6 +225,29 @@ TEST(SoftwareMixer, PlaysOnSdlsOutputToTheClipsEnd) {
     }
     EXPECT_FALSE(s.isPlaying()) << "SDL's thread mixed it to its end";
     EXPECT_GT(furthest, 0.0) << "its position moved on the way";
+}
+
+// A named output SDL does not have: the engine falls back past it, and SDL's driver is
+// left running for the rest of the process (stopping ALSA's would wait for its hotplug
+// thread), still able to open the default output.
+TEST(SoftwareMixer, AnOutputSdlCannotOpenLeavesItsDriverRunning) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        eng::Engine engine;
+        eng::AudioConfig config;
+        config.voices = 2;
+        config.deviceName = "no such output";
+        auto& audio = engine.addSystem<eng::AudioSystem>(eng::AudioMode::Device, config);
+        EXPECT_EQ(audio.deviceName().find("SDL"), std::string::npos)
+            << "SDL opened an output it does not have: " << audio.deviceName();
+    }
+    ASSERT_NE(SDL_GetCurrentAudioDriver(), nullptr) << "the driver was stopped";
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    eng::Engine engine;
+    eng::AudioConfig config;
+    config.voices = 2;
+    auto& audio = engine.addSystem<eng::AudioSystem>(eng::AudioMode::Device, config);
+    EXPECT_NE(audio.deviceName().find("SDL dummy"), std::string::npos) << audio.deviceName();
 }
 
 }  // namespace

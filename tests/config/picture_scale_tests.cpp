@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.hpp"
+#include "engine/io/resources.hpp"
+#include "engine/render/material.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/render/texture.hpp"
+#include "game/art/looks.hpp"
 #include "game/art/menu_art.hpp"
 #include "game/art/palette.hpp"
 #include "game/art/picture_scale.hpp"
@@ -166,12 +169,28 @@ Picture menu() {
              m.iconShare, m.iconLike, m.iconSpin, m.iconMore}};
 }
 
+Picture storePicture() {
+    // A fresh store per scale: each makes the picture of the scale in force.
+    static std::vector<std::unique_ptr<eng::Resources>> stores;
+    stores.push_back(std::make_unique<eng::Resources>());
+    hoop::art::registerLooks(*stores.back());
+    auto sprite = stores.back()->findShared<eng::Sprite>("Ball/ball_neon");
+    return {sprite ? sprite->texture() : nullptr, {sprite}};
+}
+
 TEST_F(InterfacePictures, AtHalfScaleAreTheFullOnesShrunkWithTheirSpritesInPlace) {
-    for (auto pick : {&atlas, &menu}) {
+    // The store's picture is a composite (a ball rendered on a court) made again at the
+    // smaller size rather than shrunk: a little further from the shrunk one.
+    const struct {
+        Picture (*pick)();
+        double tolerance;
+    } pictures[] = {{&atlas, 1.0}, {&menu, 1.0}, {&storePicture, 3.0}};
+    for (const auto& [pick, tolerance] : pictures) {
         const Picture full = pick();
         setInterfaceDrawScale(0.5f);
         const Picture half = pick();
         setInterfaceDrawScale(0);
+        ASSERT_TRUE(full.texture && half.texture);
         const std::string name = full.texture->name;
         ASSERT_NE(full.texture, half.texture) << name;
         EXPECT_EQ(half.texture->width(), full.texture->width() / 2) << name;
@@ -189,7 +208,7 @@ TEST_F(InterfacePictures, AtHalfScaleAreTheFullOnesShrunkWithTheirSpritesInPlace
         const Difference whole = halfAgainstShrunk(*half.texture, *full.texture,
                                                    {0, 0, static_cast<float>(full.texture->width()),
                                                     static_cast<float>(full.texture->height())});
-        EXPECT_LT(whole.mean, 1.0) << name;
+        EXPECT_LT(whole.mean, tolerance) << name;
         // Each sprite samples the same part of the picture as before: its rectangle is
         // the same in layout pixels, and what lies there is the same picture.
         ASSERT_EQ(half.sprites.size(), full.sprites.size());
@@ -206,7 +225,7 @@ TEST_F(InterfacePictures, AtHalfScaleAreTheFullOnesShrunkWithTheirSpritesInPlace
             EXPECT_EQ(half.sprites[i]->rect().width, r.width);
             EXPECT_EQ(half.sprites[i]->texture(), half.texture);
             const Difference d = halfAgainstShrunk(*half.texture, *full.texture, r);
-            EXPECT_LT(d.mean, 2.0) << name << ": " << full.sprites[i]->name;
+            EXPECT_LT(d.mean, 2 * tolerance) << name << ": " << full.sprites[i]->name;
         }
     }
 }

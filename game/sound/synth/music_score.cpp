@@ -1,6 +1,7 @@
 #include "game/sound/synth/music_score.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace hoop::synth {
@@ -35,6 +36,17 @@ void Score::duckOnBeats(int bus, float depth, float recoverSeconds) {
     buses[static_cast<size_t>(bus)].duckRecoverSeconds = recoverSeconds;
 }
 
+Samples renderPart(const Score::Part& part) {
+    Samples s(part.frames, 0.0f);
+    part.render(s);
+    size_t used = s.size();
+    while (used > 0 && std::fabs(s[used - 1]) <= kInaudible)
+        --used;
+    s.resize(used);
+    s.shrink_to_fit();
+    return s;
+}
+
 std::vector<std::int16_t> renderWhole(const Score& score) {
     LoopMix mix(score.bpm, score.loopFrames, score.totalFrames);
     for (const Score::Bus& b : score.buses)
@@ -45,8 +57,7 @@ std::vector<std::int16_t> renderWhole(const Score& score) {
     for (const Score::Entry& e : score.entries) {
         auto p = static_cast<size_t>(e.part);
         if (!done[p]) {
-            rendered[p].assign(score.parts[p].frames, 0.0f);
-            score.parts[p].render(rendered[p]);
+            rendered[p] = renderPart(score.parts[p]);
             done[p] = true;
         }
         mix.addPartAt(e.bus, e.start, rendered[p]);

@@ -193,7 +193,10 @@ private:
         std::vector<bool>& needed = needed_;
         needed.assign(parts_.size(), false);
         for (const Score::Entry& e : score_.entries) {
-            size_t s = e.start, end = s + score_.parts[static_cast<size_t>(e.part)].frames;
+            // Heard to the end of what renderPart keeps, once that is known.
+            const auto part = static_cast<size_t>(e.part);
+            size_t s = e.start,
+                   end = s + (heard_[part] != kUnknown ? heard_[part] : score_.parts[part].frames);
             for (size_t t = 0; t <= folds_; ++t) {
                 size_t fx = x + t * loop_, fy = y + t * loop_;
                 if (s < fy && fx < end) needed[static_cast<size_t>(e.part)] = true;
@@ -204,15 +207,9 @@ private:
                 Samples().swap(parts_[p]);
                 rendered_[p] = false;
             } else if (!rendered_[p]) {
-                Samples s(score_.parts[p].frames, 0.0f);
-                score_.parts[p].render(s);
-                // A part's silent end adds nothing: it is not kept.
-                size_t used = s.size();
-                while (used > 0 && s[used - 1] == 0.0f)
-                    --used;
-                s.resize(used);
-                s.shrink_to_fit();
-                parts_[p] = std::move(s);
+                // Its end that cannot be heard is not kept (renderWhole drops it too).
+                parts_[p] = renderPart(score_.parts[p]);
+                heard_[p] = parts_[p].size();
                 rendered_[p] = true;
             }
         }
@@ -248,6 +245,8 @@ private:
     std::vector<std::vector<const Score::Entry*>> byBus_;
     std::vector<Samples> parts_;
     std::vector<bool> rendered_ = std::vector<bool>(parts_.size(), false);
+    static constexpr size_t kUnknown = static_cast<size_t>(-1);
+    std::vector<size_t> heard_ = std::vector<size_t>(parts_.size(), kUnknown);
     std::vector<bool> needed_;
     std::vector<std::vector<DuckState>> duck_;
 
