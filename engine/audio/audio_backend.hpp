@@ -55,6 +55,9 @@ std::unique_ptr<AudioBackend> makeMixerLoopback(int voices, int sampleRate);
 // Each: nullptr, after logging why at debug level, when no device can be opened.
 // SDL's output, mixed by the engine (none on the browser build).
 std::unique_ptr<AudioBackend> openSdlDeviceBackend(int voices, const std::string& deviceName);
+// Frees what SDL keeps for the calling thread (its last error, say): a worker thread
+// that opened a device calls it before it ends, or that memory is lost with it.
+void endSdlOnThisThread();
 // OpenAL Soft's output.
 std::unique_ptr<AudioBackend> openOpenAlDeviceBackend(int voices, const std::string& deviceName);
 // nullptr, after an error line, when the loopback device cannot be made.

@@ -58,10 +58,13 @@ struct AudioDeviceOpening::State {
 AudioDeviceOpening::AudioDeviceOpening(AudioConfig config) : state_(std::make_unique<State>()) {
     state_->config = std::move(config);
 #ifndef __EMSCRIPTEN__
-    state_->device =
-        std::async(std::launch::async,
-                   [voices = clampedVoices(state_->config), name = state_->config.deviceName,
-                    mixer = state_->config.mixer] { return openDevice(voices, name, mixer); });
+    state_->device = std::async(std::launch::async,
+                                [voices = clampedVoices(state_->config),
+                                 name = state_->config.deviceName, mixer = state_->config.mixer] {
+                                    auto device = openDevice(voices, name, mixer);
+                                    audio_detail::endSdlOnThisThread();
+                                    return device;
+                                });
 #endif
 }
 

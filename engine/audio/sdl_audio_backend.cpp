@@ -6,10 +6,12 @@
 // a worker while the main thread brings up SDL's video, and the subsystem counts are not
 // safe to touch from two threads. The audio driver is started once per process and
 // stopped with the last device (several engines in one test process each own one). A
-// driver that opened no device is kept to the end of the process: stopping ALSA's waits
-// for its hotplug thread to wake (up to a tenth of a second), and the start-up's first
-// frame would wait for that with it when the machine has no sound output.
+// driver that opened no device is kept to the end of the process (stopped at exit):
+// stopping ALSA's waits for its hotplug thread to wake (up to a tenth of a second), and
+// the start-up's first frame would wait for that with it when the machine has no sound
+// output.
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <span>
 #include <string>
@@ -48,10 +50,15 @@ void releaseDriver() {
     if (--g_devices == 0) SDL_AudioQuit();
 }
 
-// The driver stays started for the rest of the process (it counts as a device).
+// The driver stays started until the process ends (it counts as a device there).
 void keepDriver() {
     std::lock_guard lock(g_driverMutex);
-    ++g_devices;
+    static const bool once = [] {
+        ++g_devices;
+        std::atexit([] { releaseDriver(); });
+        return true;
+    }();
+    (void)once;
 }
 
 class SdlAudioBackend final : public SoftwareMixer {
@@ -118,6 +125,10 @@ std::unique_ptr<AudioBackend> openSdlDeviceBackend(int voices, const std::string
     backend->setDevice(device, have.freq);
     SDL_PauseAudioDevice(device, 0);
     return backend;
+}
+
+void endSdlOnThisThread() {
+    SDL_TLSCleanup();
 }
 
 }  // namespace eng::audio_detail

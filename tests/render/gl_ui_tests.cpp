@@ -1,6 +1,8 @@
 // The UI canvases through the GL renderer: filled, sliced and overridden images, text,
 // canvas order and masks. The canvases use the test screen as their reference
 // resolution, so UI sizes are screen pixels here.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/render/gl/ui_drawer.hpp"
@@ -199,3 +201,79 @@ TEST_F(GlUi, ALongListDrawsOnlyTheRowsItsMaskShows) {
 }
 
 }  // namespace
+
+// A text keeps its laid-out glyphs while nothing that decides them changes: the picture
+// is what laying it out afresh gives, whatever changed in between.
+TEST_F(GlUi, ATextIsLaidOutAgainOnlyWhenWhatDecidesItsGlyphsChanges) {
+    auto build = [&](const char* s, int size) -> Text& {
+        Text& t =
+            ui::createText(canvas(), "label", {.position = {0, 20}, .size = {100, 60}}, s, size);
+        t.color = Color::white();
+        t.alignment = TextAnchor::MiddleCenter;
+        return t;
+    };
+    auto inked = [](const Bitmap& b) {
+        int n = 0;
+        for (const Rgba8& p : b.pixels)
+            n += p.r > 100 || p.g > 100 || p.b > 100;
+        return n;
+    };
+
+    Text& label = build("12", 24);
+    render(2);
+    EXPECT_EQ(renderer->stats().textsLaidOut, 0) << "a steady text is laid out once";
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int laidOut;
+    };
+    const Step steps[] = {
+        {"its string", [&] { label.text = "3 4"; }, 1},
+        {"its colour",
+         [&] {
+             label.color = Color{1, 0.5f, 0};
+         },
+         0},
+        {"its place",
+         [&] {
+             label.rectTransform().setAnchoredPosition({10, -30});
+         },
+         0},
+        {"its size", [&] { label.fontSize = 30; }, 1},
+        {"its box",
+         [&] {
+             label.rectTransform().setSizeDelta({80, 60});
+         },
+         1},
+        {"its alignment", [&] { label.alignment = TextAnchor::MiddleLeft; }, 1},
+        {"its weight", [&] { label.fontStyle = FontStyle::Bold; }, 1},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        render();
+        EXPECT_EQ(renderer->stats().textsLaidOut, step.laidOut) << step.what;
+        render();
+        EXPECT_EQ(renderer->stats().textsLaidOut, 0) << "after " << step.what;
+    }
+    const Bitmap kept = render();
+    ASSERT_GT(inked(kept), 40) << "no text (fonts: " << renderer->fonts().error() << ")";
+    // The same text made with its last settings in a fresh renderer.
+    const Color colour = label.color;
+    const Vec2 at = label.rectTransform().anchoredPosition();
+    const TextAnchor alignment = label.alignment;
+    const Vec2 sizeDelta = label.rectTransform().sizeDelta();
+    engine = std::make_unique<Engine>(hr::test::headlessConfig());
+    engine->setScreenSize(context->drawableSize());
+    renderer = &engine->addSystem<GlRenderer>();
+    Text& again = build("3 4", 30);
+    again.color = colour;
+    again.alignment = alignment;
+    again.fontStyle = FontStyle::Bold;
+    again.rectTransform().setAnchoredPosition(at);
+    again.rectTransform().setSizeDelta(sizeDelta);
+    const Bitmap afresh = render(2);
+    int differing = 0;
+    for (size_t i = 0; i < kept.pixels.size(); ++i)
+        differing += colourDistance(kept.pixels[i], afresh.pixels[i]) > 0;
+    EXPECT_EQ(differing, 0) << "the kept glyphs draw otherwise than laying the text out afresh";
+}

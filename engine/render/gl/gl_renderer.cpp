@@ -762,6 +762,7 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     // ---- 2D, gathered: UI canvases, then the overlay drawers
     m.painter.begin(screen);
     stats_.uiGraphics = m.ui.draw(engine(), m.painter, m.fonts);
+    stats_.textsLaidOut = m.ui.textsLaidOut();
     // A redraw under something outside the game paints that thing in place of the
     // overlay drawers (whatever they show is under it, or is it).
     if (over) {

@@ -67,7 +67,8 @@ struct RenderStats {
     int meshRenderers = 0;  // drawn (after culling)
     int sprites = 0;
     int shadows = 0;
-    int uiGraphics = 0;  // UI images and texts drawn
+    int uiGraphics = 0;    // UI images and texts drawn
+    int textsLaidOut = 0;  // UI texts laid out afresh (the rest drew their kept glyphs)
     int textureUploads = 0;
     int meshUploads = 0;
     int drawnAhead = 0;  // pictures of the DrawAhead list prepared this frame

@@ -13,6 +13,14 @@ namespace {
 
 // Below half a step of an 8-bit channel, blending leaves every pixel as it was.
 constexpr float kInvisibleAlpha = 0.5f / 255;
+// A kept layout no text drew from in this many frames goes.
+constexpr std::uint64_t kForgetLayoutAfterFrames = 120;
+
+// Whether two styles lay text out alike (colour aside).
+bool sameLayoutStyle(const TextStyle& a, const TextStyle& b) {
+    return a.size == b.size && a.hAlign == b.hAlign && a.vAlign == b.vAlign &&
+           a.weight == b.weight && a.wrap == b.wrap && a.lineSpacing == b.lineSpacing;
+}
 
 Color tintOf(const Graphic& g) {
     return g.material ? g.color * g.material->color : g.color;
@@ -79,7 +87,9 @@ void UiDrawer::gatherCanvases(Engine& engine) {
 }
 
 int UiDrawer::draw(Engine& engine, Painter2D& painter, FontLibrary& fonts) {
-    drawn_ = 0;
+    drawn_ = laidOut_ = 0;
+    ++frame_;
+    if (frame_ % kForgetLayoutAfterFrames == 0) forgetUnusedLayouts();
     clips_.clear();
     ScreenSize screen = painter.size();
     // What nothing clips still ends at the screen's edges.
@@ -213,20 +223,53 @@ void UiDrawer::drawText(Text& text, Painter2D& painter, FontLibrary& fonts) {
     }
     // Laid out in "screen-sized local" space (local x s), then carried to the screen.
     Rect box{r.x * s, r.y * s, r.width * s, r.height * s};
-    st.size = screenFontSize(text, s, box, fonts);
-    const std::shared_ptr<Texture>* atlas = fonts.layout(text.text, box, st, glyphs_);
+    // What decides the layout: the style with the size asked for (a best-fit text's
+    // comes out of its range and box).
+    TextStyle asked = st;
+    asked.size = text.bestFit ? 0 : static_cast<float>(text.fontSize) * s;
+    Layout& kept = layouts_[&text];
+    kept.lastFrame = frame_;
+    std::shared_ptr<Texture> atlas = kept.atlas.lock();
+    const bool same =
+        atlas && kept.text == text.text && sameLayoutStyle(kept.style, asked) &&
+        (!text.bestFit || (kept.minSize == text.minSize && kept.maxSize == text.maxSize)) &&
+        kept.box == box && kept.scale == s;
+    if (!same) {
+        ++laidOut_;
+        kept.text = text.text;
+        kept.style = asked;
+        kept.minSize = text.minSize;
+        kept.maxSize = text.maxSize;
+        kept.box = box;
+        kept.scale = s;
+        st.size = screenFontSize(text, s, box, fonts);
+        kept.size = st.size;
+        const std::shared_ptr<Texture>* laid = fonts.layout(text.text, box, st, kept.glyphs);
+        atlas = laid ? *laid : nullptr;
+        kept.atlas = atlas;
+        if (!atlas) kept.glyphs.clear();
+    }
     if (!atlas) return;
     bool truncate = text.verticalOverflow == VerticalOverflow::Truncate;
-    for (const GlyphQuad& g : glyphs_) {
+    for (const GlyphQuad& g : kept.glyphs) {
         if (truncate && (g.rect.y + g.rect.height < box.y || g.rect.y > box.y + box.height))
             continue;
         float x0 = g.rect.x / s, y0 = g.rect.y / s, x1 = (g.rect.x + g.rect.width) / s,
               y1 = (g.rect.y + g.rect.height) / s;
         Vec2 corners[4] = {toScreen(m, x0, y0), toScreen(m, x1, y0), toScreen(m, x0, y1),
                            toScreen(m, x1, y1)};
-        painter.drawQuad(corners, *atlas, g.uv, st.color);
+        painter.drawQuad(corners, atlas, g.uv, st.color);
     }
     ++drawn_;
+}
+
+void UiDrawer::forgetUnusedLayouts() {
+    for (auto it = layouts_.begin(); it != layouts_.end();) {
+        if (frame_ - it->second.lastFrame >= kForgetLayoutAfterFrames)
+            it = layouts_.erase(it);
+        else
+            ++it;
+    }
 }
 
 }  // namespace eng::gl
