@@ -281,41 +281,47 @@ const ScoreTrack::Mastering* ScoreTrack::mastering(const std::atomic<bool>& stop
     Mastering m;
     m.echoLeft.resize(echo);
     m.echoRight.resize(echo);
-    Samples dryL(held), dryR(held), wetL(held), wetR(held);
     float p = 0;
-    LoopPass pass(*this);
     size_t pieces = 0;
     bool stopped = false;
-    while (!(stopped = stop.load(std::memory_order_relaxed)) && pass.next()) {
-        for (size_t k = 0; k < pass.frames(); ++k) {
-            size_t i = pass.start() + k;
-            if (i >= loop) {
-                m.echoLeft[i - loop] = pass.wetLeft()[k];
-                m.echoRight[i - loop] = pass.wetRight()[k];
-            } else if (i < held) {
-                dryL[i] = pass.dryLeft()[k];
-                dryR[i] = pass.dryRight()[k];
-                wetL[i] = pass.wetLeft()[k];
-                wetR[i] = pass.wetRight()[k];
-            } else {
-                p = std::max(p, std::fabs(pass.dryLeft()[k] + pass.wetLeft()[k]));
-                p = std::max(p, std::fabs(pass.dryRight()[k] + pass.wetRight()[k]));
+    {
+        // The loop once round: the echo past its end, and the peak of all but its start,
+        // which the echo folds over and so is only known once the pass is done.
+        LoopPass pass(*this);
+        while (!(stopped = stop.load(std::memory_order_relaxed)) && pass.next()) {
+            for (size_t k = 0; k < pass.frames(); ++k) {
+                size_t i = pass.start() + k;
+                if (i >= loop) {
+                    m.echoLeft[i - loop] = pass.wetLeft()[k];
+                    m.echoRight[i - loop] = pass.wetRight()[k];
+                } else if (i >= held) {
+                    p = std::max(p, std::fabs(pass.dryLeft()[k] + pass.wetLeft()[k]));
+                    p = std::max(p, std::fabs(pass.dryRight()[k] + pass.wetRight()[k]));
+                }
             }
+            if (hook) hook(++pieces);
         }
-        if (hook) hook(++pieces);
     }
     if (!stopped) {
-        for (size_t i = 0; i < held; ++i) {
-            float wl = wetL[i], wr = wetR[i];
-            for (size_t at = i; at < echo; at += loop) {
-                wl += m.echoLeft[at];
-                wr += m.echoRight[at];
+        // The start again (a pass makes the same samples every time), now with the echo
+        // folded over it, rather than held from the first time round.
+        LoopPass pass(*this);
+        while (!(stopped = stop.load(std::memory_order_relaxed)) && pass.next() &&
+               pass.start() < held) {
+            for (size_t k = 0; k < pass.frames() && pass.start() + k < held; ++k) {
+                const size_t i = pass.start() + k;
+                float wl = pass.wetLeft()[k], wr = pass.wetRight()[k];
+                for (size_t at = i; at < echo; at += loop) {
+                    wl += m.echoLeft[at];
+                    wr += m.echoRight[at];
+                }
+                p = std::max(p, std::fabs(pass.dryLeft()[k] + wl));
+                p = std::max(p, std::fabs(pass.dryRight()[k] + wr));
             }
-            p = std::max(p, std::fabs(dryL[i] + wl));
-            p = std::max(p, std::fabs(dryR[i] + wr));
+            if (hook) hook(++pieces);
         }
-        m.gain = p > 0 ? score_.peakLevel / p : 1.0f;
     }
+    if (!stopped) m.gain = p > 0 ? score_.peakLevel / p : 1.0f;
     std::lock_guard lock(mutex_);
     running_ = false;
     if (!stopped) {
