@@ -252,7 +252,10 @@ void QuadList::addRect(GLuint texture, Rect r, Rect uv, Color color, bool covera
 }
 
 const std::vector<QuadVertex>& QuadList::ordered() {
-    // Each run's first place, then every quad after the ones of its run before it.
+    // Each run's first place, then every quad after the ones of its run before it. (The
+    // copies take as much room as the lists they follow have, so they grow only with them.)
+    next_.reserve(runs_.capacity());
+    ordered_.reserve(vertices_.capacity());
     next_.resize(runs_.size());
     std::uint32_t at = 0;
     for (size_t r = 0; r < runs_.size(); ++r) {

@@ -13,8 +13,12 @@ namespace {
 
 // Below half a step of an 8-bit channel, blending leaves every pixel as it was.
 constexpr float kInvisibleAlpha = 0.5f / 255;
-// A kept layout no text drew from in this many frames goes.
-constexpr std::uint64_t kForgetLayoutAfterFrames = 120;
+// A kept layout no text drew from in this many frames goes (ten seconds: a label shown
+// now and then, a score's "+2", keeps its memory between showings).
+constexpr std::uint64_t kForgetLayoutAfterFrames = 600;
+// Glyphs a text's kept layout has room for beyond its string's bytes, so that a counter
+// that gains a digit lays out again without taking memory.
+constexpr size_t kSpareGlyphs = 8;
 
 // Whether two styles lay text out alike (colour aside).
 bool sameLayoutStyle(const TextStyle& a, const TextStyle& b) {
@@ -244,6 +248,7 @@ void UiDrawer::drawText(Text& text, Painter2D& painter, FontLibrary& fonts) {
         kept.scale = s;
         st.size = screenFontSize(text, s, box, fonts);
         kept.size = st.size;
+        kept.glyphs.reserve(text.text.size() + kSpareGlyphs);
         const std::shared_ptr<Texture>* laid = fonts.layout(text.text, box, st, kept.glyphs);
         atlas = laid ? *laid : nullptr;
         kept.atlas = atlas;
