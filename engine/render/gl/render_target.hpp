@@ -4,9 +4,9 @@
 //
 // A multisampled picture is resolved by a blit. A single-sampled one is a texture,
 // copied by drawing one triangle over the window that fetches its texels: an exact
-// copy, as the blit's, that a software rasterizer queues behind the picture's own
-// drawing with what follows it, where a blit of a single-sampled picture makes the
-// CPU wait for the picture and copy it itself.
+// copy, as the blit's, that a software rasterizer does on its own threads in one pass
+// with the 2D layer drawn after it, where a blit of a single-sampled picture is a copy
+// on the calling thread and a pass of its own.
 #include <epoxy/gl.h>
 
 #include "engine/core/platform.hpp"
