@@ -530,7 +530,7 @@ def render_only():
         if pngs:
             subprocess.run(["mogrify", "-resize", "50%"] + pngs, check=False)
     window = run_one("bench_window_path")
-    first = [("a sound device (OpenAL's null output)", first_seconds_frames(True)),
+    first = [("a sound device (SDL's dummy output, the game's own mixer)", first_seconds_frames(True)),
              ("none (the game runs silent)", first_seconds_frames(False))]
     note = (f"These two sections: run {started} on {os.cpu_count()} cores, load average "
             f"{load_before} before, {load()} after (`scripts/bench_report.py render`).")
@@ -563,7 +563,7 @@ def main():
     headless = headless_frame()
     trips = {driver: memory_trip(driver) for driver in ("x11", "offscreen")}
     trips["x11-silent"] = memory_trip("x11", sound=False)
-    first_seconds = [("a sound device (OpenAL's null output)", first_seconds_frames(True)),
+    first_seconds = [("a sound device (SDL's dummy output, the game's own mixer)", first_seconds_frames(True)),
                      ("none (the game runs silent)", first_seconds_frames(False))]
     load_after = load()
 
