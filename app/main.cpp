@@ -19,6 +19,13 @@ int main(int argc, char** argv) {
     // there (about 17 MiB of the windowed run's peak); they allocate little, so sharing
     // the main heap costs nothing measurable.
     mallopt(M_ARENA_MAX, 1);
+    // Big buffers (a picture painted before it goes to the GPU, a part of the music, a
+    // mix's scratch) are mapped on their own and given back when freed, and the heap's
+    // free top goes back past 128 KiB: short-lived buffers that follow one another would
+    // otherwise leave the heap at the size of the largest set ever alive at once (about
+    // 2.5 MiB of the windowed run's peak). Nothing that size is made per frame.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
     hoop::app::AppOptions options;
     int rc = hoop::app::parseOptions(argc, argv, options, std::cout, std::cerr);

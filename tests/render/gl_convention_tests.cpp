@@ -1,9 +1,13 @@
 // From our left-handed camera to OpenGL: what is in front shows, what is behind does
 // not, the GL picture lands where the engine's own camera maths says, and clockwise
 // triangles stay clockwise on screen (hence glFrontFace(GL_CW)).
+#include <cmath>
+
 #include <gtest/gtest.h>
 
+#include "engine/core/random.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/gl/blob_shadow.hpp"
 #include "engine/render/gl/gl_convention.hpp"
 #include "tests/support/scene_test.hpp"
 
@@ -54,6 +58,149 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{"BeyondFar", {0, 0, 0}, {0, 0, 60}, false},
                       PointCase{"OutsideTheSides", {0, 0, 0}, {10, 0, 5}, false}),
     [](const ::testing::TestParamInfo<PointCase>& c) { return std::string(c.param.name); });
+
+// Boxes against a camera at the origin looking along +z (55 degrees, 9:16, near 0.1, far
+// 50): pieces whose world bounds' sphere reaches into the view but which lie wholly
+// outside one side of it are passed over; anything with a point inside is kept.
+struct BoxCase {
+    const char* name;
+    Bounds local;
+    Vec3 at;
+    Vec3 euler;
+    Vec3 scale;
+    bool mayShow;
+};
+
+class BoxCulling : public hr::test::SceneTest, public ::testing::WithParamInterface<BoxCase> {
+protected:
+    gl::Frustum frustum() {
+        Object& o = engine.createObject("cam");
+        auto& c = o.addComponent<Camera>();
+        c.fieldOfView = 55;
+        c.nearClip = 0.1f;
+        c.farClip = 50;
+        engine.setScreenSize({540, 960});
+        return gl::Frustum::fromViewProjection(gl::cameraMatrices(c).viewProjection);
+    }
+    static Mat4 place(Vec3 at, Vec3 euler, Vec3 scale) {
+        return Mat4::trs(at, Quat::euler(euler.x, euler.y, euler.z), scale);
+    }
+};
+
+TEST_P(BoxCulling, OnlyBoxesWhollyOutsideOneSideArePassedOver) {
+    const BoxCase& b = GetParam();
+    const gl::Frustum f = frustum();
+    const Mat4 model = place(b.at, b.euler, b.scale);
+    EXPECT_EQ(f.intersectsBox(b.local, model), b.mayShow);
+    if (!b.mayShow) {
+        // The cases that matter: the old sphere round the world bounds kept them.
+        Bounds world = gl::transformBounds(b.local, model);
+        EXPECT_TRUE(f.intersectsSphere(world.center(), world.size().length() * 0.5f));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Convention, BoxCulling,
+    ::testing::Values(
+        // A low wide pad just under the bottom edge of the view, near the eye.
+        BoxCase{"WallBelowTheView",
+                {{-3, -0.3f, -0.1f}, {3, 0.3f, 0.1f}},
+                {0, -1.2f, 1},
+                {},
+                {1, 1, 1},
+                false},
+        // The same pad raised into the view's lower edge.
+        BoxCase{"WallAtTheBottomEdge",
+                {{-3, -0.3f, -0.1f}, {3, 0.3f, 0.1f}},
+                {0, -0.6f, 1},
+                {},
+                {1, 1, 1},
+                true},
+        // A long plank beside the view, turned along the line of sight.
+        BoxCase{"PlankBesideTheView",
+                {{-0.05f, -0.05f, -4}, {0.05f, 0.05f, 4}},
+                {2.6f, 0, 5},
+                {0, 10, 0},
+                {1, 1, 1},
+                false},
+        // A unit box scaled into a thin sheet behind the eye.
+        BoxCase{"SheetBehindTheEye",
+                {{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+                {0, 0, -0.6f},
+                {},
+                {8, 8, 0.1f},
+                false},
+        BoxCase{"BoxAhead",
+                {{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+                {0, 0, 5},
+                {30, 40, 0},
+                {1, 1, 1},
+                true},
+        // Larger than the view round the eye: every side has part of it inside.
+        BoxCase{"AroundTheEye", {{-10, -10, -10}, {10, 10, 10}}, {}, {}, {1, 1, 1}, true},
+        // Tilted so a corner pokes into the view past the top edge.
+        BoxCase{"CornerPokingIn",
+                {{-1, -1, -1}, {1, 1, 1}},
+                {0, 4.2f, 6},
+                {0, 0, 45},
+                {1, 1, 1},
+                true}),
+    [](const ::testing::TestParamInfo<BoxCase>& c) { return std::string(c.param.name); });
+
+TEST_F(BoxCulling, NoBoxWithAPointInTheViewIsPassedOver) {
+    // Seeded random boxes round the view; each is sampled on a grid of points (corners,
+    // edges, faces, inside). A box with a sampled point in the view must be kept; and the
+    // test must pass over a fair share of the rest, or it culls nothing.
+    const gl::Frustum f = frustum();
+    Random random(19);
+    Mat4 vp;
+    {
+        Object& o = *engine.find("cam");
+        vp = gl::cameraMatrices(*o.getComponent<Camera>()).viewProjection;
+    }
+    int seen = 0, passedOver = 0, keptUnseen = 0;
+    for (int i = 0; i < 2000; ++i) {
+        Vec3 half{random.range(0.02f, 3.0f), random.range(0.02f, 3.0f), random.range(0.02f, 3.0f)};
+        Vec3 centre{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f),
+                    random.range(-1.0f, 1.0f)};
+        Bounds local{centre - half, centre + half};
+        Mat4 model = place(
+            {random.range(-8.0f, 8.0f), random.range(-8.0f, 8.0f), random.range(-4.0f, 20.0f)},
+            {random.range(-180.0f, 180.0f), random.range(-180.0f, 180.0f),
+             random.range(-180.0f, 180.0f)},
+            {random.range(0.2f, 3.0f), random.range(0.2f, 3.0f), random.range(0.2f, 3.0f)});
+        bool inside = false;
+        constexpr int kSteps = 6;
+        for (int a = 0; a <= kSteps && !inside; ++a)
+            for (int b = 0; b <= kSteps && !inside; ++b)
+                for (int c = 0; c <= kSteps && !inside; ++c) {
+                    Vec3 t{static_cast<float>(a) / kSteps, static_cast<float>(b) / kSteps,
+                           static_cast<float>(c) / kSteps};
+                    Vec3 p{local.min.x + t.x * (local.max.x - local.min.x),
+                           local.min.y + t.y * (local.max.y - local.min.y),
+                           local.min.z + t.z * (local.max.z - local.min.z)};
+                    inside = gl::insideClipVolume(gl::toClip(vp, model.transformPoint(p)));
+                }
+        const bool kept = f.intersectsBox(local, model);
+        if (inside) {
+            ++seen;
+            EXPECT_TRUE(kept) << "box " << i << " shows but was passed over";
+        } else if (kept) {
+            ++keptUnseen;
+        } else {
+            ++passedOver;
+        }
+    }
+    EXPECT_GT(seen, 200);
+    EXPECT_GT(passedOver, 4 * keptUnseen) << "most boxes out of sight should be passed over";
+}
+
+TEST_F(BoxCulling, ABoxWithANotANumberIsKept) {
+    const gl::Frustum f = frustum();
+    const float nan = std::nanf("");
+    EXPECT_TRUE(f.intersectsBox({{-1, -1, -1}, {1, 1, 1}}, place({nan, 0, 5}, {}, {1, 1, 1})));
+    EXPECT_TRUE(f.intersectsBox({{nan, -1, -1}, {1, 1, 1}}, place({0, -30, 5}, {}, {1, 1, 1})));
+}
 
 class GlPicture : public hr::test::SceneTest {};
 

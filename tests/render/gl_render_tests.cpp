@@ -619,6 +619,32 @@ TEST_F(GlRender, OpaqueMeshesDrawNearestFirstSoHiddenPixelsAreNotShaded) {
     }
 }
 
+// A long low wall just under the view (its world bounds' sphere reaches well into it)
+// is not drawn at all, and the picture is the one without it; raised into the view, it is.
+TEST_F(GlRender, MeshesWhollyOutsideTheViewAreNotDrawn) {
+    Camera& cam = addCamera({0, 0, -4}, {0, 0, 0});
+    cam.background = Color::hex(0x202830);
+    engine->createObject("Sun").addComponent<DirectionalLight>();
+    addMesh(*engine, "ball", meshes::sphere(0.6f, 24, 12),
+            Material::create("ball", Color::hex(0xff8020)), {0, 0, 0});
+    MeshRenderer& wall = addMesh(*engine, "wall", meshes::box({8, 0.5f, 0.3f}),
+                                 Material::create("wall", Color::hex(0x3050a0)), {0, -1.5f, -2.5f});
+    // Just below the bottom edge at its depth (the view is 2 tan(30) * 1.5 tall there).
+    ASSERT_LT(cam.worldToScreenPoint({0, -1.25f, -2.5f}).y, 0.0f);
+    const Bitmap with = render(2);
+    EXPECT_EQ(renderer->stats().meshRenderers, 1);
+    const int callsWith = renderer->stats().drawCalls;
+    wall.setEnabled(false);
+    const Bitmap without = render(2);
+    EXPECT_EQ(renderer->stats().drawCalls, callsWith);
+    EXPECT_TRUE(with.pixels == without.pixels) << "the wall out of sight changed the picture";
+    wall.setEnabled(true);
+    wall.transform().setPosition({0, -0.9f, -2.5f});
+    const Bitmap raised = render(2);
+    EXPECT_EQ(renderer->stats().meshRenderers, 2);
+    EXPECT_FALSE(raised.pixels == without.pixels) << "the raised wall does not show";
+}
+
 TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {
     addCamera({0, 0, -3}, {0, 0, 0}).background = Color::black();
     int banner = overlayDrawers(*engine).add([](Painter2D& p) {

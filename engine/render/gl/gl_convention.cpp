@@ -82,4 +82,22 @@ bool Frustum::intersectsSphere(Vec3 c, float radius) const {
     return true;
 }
 
+bool Frustum::intersectsBox(const Bounds& local, const Mat4& model) const {
+    // The box as a centre and three edge half-vectors in world space (the matrix's
+    // columns times the half extents); its reach along a plane's normal is the sum of
+    // their lengths along it.
+    const Vec3 c = model.transformPoint(local.center());
+    const Vec3 e = local.size() * 0.5f;
+    const Vec3 axes[3] = {Vec3{model.m[0][0], model.m[0][1], model.m[0][2]} * e.x,
+                          Vec3{model.m[1][0], model.m[1][1], model.m[1][2]} * e.y,
+                          Vec3{model.m[2][0], model.m[2][1], model.m[2][2]} * e.z};
+    for (const Vec4& p : planes) {
+        const Vec3 n{p.x, p.y, p.z};
+        const float reach =
+            std::fabs(dot(n, axes[0])) + std::fabs(dot(n, axes[1])) + std::fabs(dot(n, axes[2]));
+        if (dot(n, c) + p.w < -reach) return false;
+    }
+    return true;
+}
+
 }  // namespace eng::gl

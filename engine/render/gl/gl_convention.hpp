@@ -12,6 +12,7 @@
 // screen, is the same as in our convention. Triangles wound clockwise seen from outside
 // stay clockwise in window space, hence glFrontFace(GL_CW).
 #include "engine/core/math.hpp"
+#include "engine/render/mesh.hpp"
 
 namespace eng {
 class Camera;
@@ -47,6 +48,11 @@ struct Frustum {
     Vec4 planes[6];
     static Frustum fromViewProjection(const Mat4& m);
     bool intersectsSphere(Vec3 centre, float radius) const;
+    // Whether the box `local` placed by `model` (any affine matrix: turned, scaled,
+    // sheared) may show: false only when the whole box lies outside one plane, so nothing
+    // inside it could be drawn. Far tighter than a sphere round its world bounds for long
+    // thin pieces (a wall beside or below the view). NaN anywhere: true.
+    bool intersectsBox(const Bounds& local, const Mat4& model) const;
 };
 
 }  // namespace eng::gl

@@ -484,7 +484,9 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
                             ? gl::ShadowReceiver::tiltedTop(gpu->bounds, model, world)
                             : gl::ShadowReceiver::top(world));
                     Vec3 centre = world.center();
-                    if (!frustum.intersectsSphere(centre, world.size().length() * 0.5f)) continue;
+                    // The mesh's own box as placed: a wall below the view is passed over,
+                    // where a sphere round its world bounds would reach into the view.
+                    if (!frustum.intersectsBox(gpu->bounds, model)) continue;
                     float depth = dot(centre - cam.eye, cam.forward);
                     const Mesh* drawnMesh = mr->mesh.get();
                     if (mr->detail && mr->detail->levels.size() > 1) {

@@ -63,6 +63,32 @@ void LoopMix::duckOnBeats(int id, float depth, float recoverSeconds) {
     }
 }
 
+KeptSamples keepInSteps(std::span<const float> samples) {
+    KeptSamples kept;
+    float peak = 0;
+    size_t used = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        float v = std::isfinite(samples[i]) ? std::fabs(samples[i]) : 0.0f;
+        if (v > 0) used = i + 1;
+        peak = std::max(peak, v);
+    }
+    if (peak == 0) return kept;
+    kept.step = peak / 32767.0f;
+    // Past the last sample that is at least half a step from 0, every one is 0 steps.
+    const double step = kept.step;
+    while (used > 0 && !(std::fabs(double{samples[used - 1]}) / step >= 0.5))
+        --used;
+    kept.steps.resize(used);
+    for (size_t i = 0; i < used; ++i) {
+        float v = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+        kept.steps[i] = static_cast<std::int16_t>(
+            std::clamp(std::nearbyint(double{v} / step), -32767.0, 32767.0));
+    }
+    while (!kept.steps.empty() && kept.steps.back() == 0)
+        kept.steps.pop_back();  // a half step exactly, rounded to even
+    return kept;
+}
+
 std::vector<std::int16_t> LoopMix::mixdown(float roomSize, float roomWet, float peakLevel) {
     Samples left(totalFrames_, 0.0f), right(totalFrames_, 0.0f), send(totalFrames_, 0.0f);
     for (Bus& b : buses_) {
@@ -85,6 +111,13 @@ std::vector<std::int16_t> LoopMix::mixdown(float roomSize, float roomWet, float 
     Samples wetLeft(totalFrames_, 0.0f), wetRight(totalFrames_, 0.0f);
     Room room(roomSize, 0.4f, 1.0f);
     room.processHalfRate(send, wetLeft, wetRight, roomWet);
+    // The echo as a stream keeps it between times round the loop.
+    for (Samples* wet : {&wetLeft, &wetRight}) {
+        std::span<float> echo = std::span(*wet).subspan(loopFrames_);
+        const KeptSamples kept = keepInSteps(echo);
+        for (size_t i = 0; i < echo.size(); ++i)
+            echo[i] = i < kept.size() ? kept[i] : 0.0f;
+    }
     foldTail(wetLeft, loopFrames_);
     foldTail(wetRight, loopFrames_);
     left.resize(loopFrames_);

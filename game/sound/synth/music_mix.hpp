@@ -18,6 +18,24 @@ struct Note {
     float velocity = 1.0f;
 };
 
+// Samples as the music keeps them between making and mixing (a part while it plays, a
+// loop's echo): whole steps of `step`, 16 bits each, where the loudest sample is 32767
+// steps. Half the room of floats; the loop is heard as 16-bit samples in the end, and
+// these steps lie 96 dB under their own loudest sample. The end that is 0 steps is not
+// kept: read past size() as silence. Every way of making a loop reads them through
+// operator[], so each gives the same floats.
+struct KeptSamples {
+    std::vector<std::int16_t> steps;
+    float step = 0;
+
+    size_t size() const { return steps.size(); }
+    bool empty() const { return steps.empty(); }
+    float operator[](size_t i) const { return static_cast<float>(steps[i]) * step; }
+};
+// `samples` in steps of their loudest / 32767, each the nearest one; a sample that is not
+// a number is kept as silence.
+KeptSamples keepInSteps(std::span<const float> samples);
+
 class LoopMix {
 public:
     // Where one bus sits in the stereo picture and how much of it goes to the room.

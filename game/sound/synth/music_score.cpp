@@ -36,15 +36,10 @@ void Score::duckOnBeats(int bus, float depth, float recoverSeconds) {
     buses[static_cast<size_t>(bus)].duckRecoverSeconds = recoverSeconds;
 }
 
-Samples renderPart(const Score::Part& part) {
+KeptSamples renderPart(const Score::Part& part) {
     Samples s(part.frames, 0.0f);
     part.render(s);
-    size_t used = s.size();
-    while (used > 0 && std::fabs(s[used - 1]) <= kInaudible)
-        --used;
-    s.resize(used);
-    s.shrink_to_fit();
-    return s;
+    return keepInSteps(s);
 }
 
 std::vector<std::int16_t> renderWhole(const Score& score) {
@@ -52,15 +47,19 @@ std::vector<std::int16_t> renderWhole(const Score& score) {
     for (const Score::Bus& b : score.buses)
         mix.addBus(b.placement);
     // Each part rendered once, however often it is placed.
-    std::vector<Samples> rendered(score.parts.size());
+    std::vector<KeptSamples> rendered(score.parts.size());
     std::vector<bool> done(score.parts.size(), false);
+    Samples part;
     for (const Score::Entry& e : score.entries) {
         auto p = static_cast<size_t>(e.part);
         if (!done[p]) {
             rendered[p] = renderPart(score.parts[p]);
             done[p] = true;
         }
-        mix.addPartAt(e.bus, e.start, rendered[p]);
+        part.resize(rendered[p].size());
+        for (size_t i = 0; i < part.size(); ++i)
+            part[i] = rendered[p][i];
+        mix.addPartAt(e.bus, e.start, part);
     }
     for (size_t b = 0; b < score.buses.size(); ++b)
         if (score.buses[b].duckDepth > 0)

@@ -57,12 +57,11 @@ struct Score {
     void duckOnBeats(int bus, float depth, float recoverSeconds);
 };
 
-// A part's samples as its recipe renders them, less the end that can no longer be heard:
-// everything after its last sample louder than kInaudible. A decay falls exponentially
-// and never quite reaches 0, so a part's buffer (its notes plus room for tails) would
-// otherwise be kept to its last frame. Both ways of making a loop render parts so.
-inline constexpr float kInaudible = 1e-6f;  // 120 dB under full scale
-Samples renderPart(const Score::Part& part);
+// A part's samples as its recipe renders them, kept in steps (KeptSamples): a decay
+// falls exponentially and never quite reaches 0, so a part's buffer (its notes plus room
+// for tails) would otherwise be kept to its last frame. Both ways of making a loop render
+// parts so.
+KeptSamples renderPart(const Score::Part& part);
 
 // The whole loop: interleaved stereo 16-bit, loopFrames long.
 std::vector<std::int16_t> renderWhole(const Score& score);

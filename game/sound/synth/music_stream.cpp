@@ -145,7 +145,7 @@ private:
     void busRange(size_t k, size_t t, size_t x, size_t y, float* out) {
         std::fill_n(out, y - x, 0.0f);
         for (const Score::Entry* e : byBus_[k]) {
-            const Samples& part = parts_[static_cast<size_t>(e->part)];
+            const KeptSamples& part = parts_[static_cast<size_t>(e->part)];
             size_t s = e->start;
             size_t end = std::min({s + part.size(), y, total_});
             for (size_t i = std::max(x, s); i < end; ++i)
@@ -204,7 +204,7 @@ private:
         }
         for (size_t p = 0; p < parts_.size(); ++p) {
             if (!needed[p]) {
-                Samples().swap(parts_[p]);
+                parts_[p] = KeptSamples();
                 rendered_[p] = false;
             } else if (!rendered_[p]) {
                 // Its end that cannot be heard is not kept (renderWhole drops it too).
@@ -243,7 +243,7 @@ private:
     size_t folds_ = 0;
     Room room_;
     std::vector<std::vector<const Score::Entry*>> byBus_;
-    std::vector<Samples> parts_;
+    std::vector<KeptSamples> parts_;
     std::vector<bool> rendered_ = std::vector<bool>(parts_.size(), false);
     static constexpr size_t kUnknown = static_cast<size_t>(-1);
     std::vector<size_t> heard_ = std::vector<size_t>(parts_.size(), kUnknown);
@@ -279,8 +279,7 @@ const ScoreTrack::Mastering* ScoreTrack::mastering(const std::atomic<bool>& stop
     const size_t echo = total - loop;
     const size_t held = std::min(echo, loop);  // the start the echo folds over
     Mastering m;
-    m.echoLeft.resize(echo);
-    m.echoRight.resize(echo);
+    Samples echoLeft(echo), echoRight(echo);
     float p = 0;
     size_t pieces = 0;
     bool stopped = false;
@@ -292,8 +291,8 @@ const ScoreTrack::Mastering* ScoreTrack::mastering(const std::atomic<bool>& stop
             for (size_t k = 0; k < pass.frames(); ++k) {
                 size_t i = pass.start() + k;
                 if (i >= loop) {
-                    m.echoLeft[i - loop] = pass.wetLeft()[k];
-                    m.echoRight[i - loop] = pass.wetRight()[k];
+                    echoLeft[i - loop] = pass.wetLeft()[k];
+                    echoRight[i - loop] = pass.wetRight()[k];
                 } else if (i >= held) {
                     p = std::max(p, std::fabs(pass.dryLeft()[k] + pass.wetLeft()[k]));
                     p = std::max(p, std::fabs(pass.dryRight()[k] + pass.wetRight()[k]));
@@ -302,6 +301,10 @@ const ScoreTrack::Mastering* ScoreTrack::mastering(const std::atomic<bool>& stop
             if (hook) hook(++pieces);
         }
     }
+    m.echoLeft = keepInSteps(echoLeft);
+    m.echoRight = keepInSteps(echoRight);
+    Samples().swap(echoLeft);
+    Samples().swap(echoRight);
     if (!stopped) {
         // The start again (a pass makes the same samples every time), now with the echo
         // folded over it, rather than held from the first time round.
@@ -312,8 +315,8 @@ const ScoreTrack::Mastering* ScoreTrack::mastering(const std::atomic<bool>& stop
                 const size_t i = pass.start() + k;
                 float wl = pass.wetLeft()[k], wr = pass.wetRight()[k];
                 for (size_t at = i; at < echo; at += loop) {
-                    wl += m.echoLeft[at];
-                    wr += m.echoRight[at];
+                    wl += at < m.echoLeft.size() ? m.echoLeft[at] : 0.0f;
+                    wr += at < m.echoRight.size() ? m.echoRight[at] : 0.0f;
                 }
                 p = std::max(p, std::fabs(pass.dryLeft()[k] + wl));
                 p = std::max(p, std::fabs(pass.dryRight()[k] + wr));
@@ -368,14 +371,14 @@ bool ScoreReader::fillPiece(const std::atomic<bool>& stop) {
     }
     const size_t a = pass_->start();
     const size_t n = std::min(pass_->frames(), loop - a);
-    const size_t echo = master_->echoLeft.size();
+    const size_t echo = std::max(master_->echoLeft.size(), master_->echoRight.size());
     piece_.resize(n * 2);
     for (size_t k = 0; k < n; ++k) {
         size_t i = a + k;
         float wl = pass_->wetLeft()[k], wr = pass_->wetRight()[k];
         for (size_t at = i; at < echo; at += loop) {
-            wl += master_->echoLeft[at];
-            wr += master_->echoRight[at];
+            wl += at < master_->echoLeft.size() ? master_->echoLeft[at] : 0.0f;
+            wr += at < master_->echoRight.size() ? master_->echoRight[at] : 0.0f;
         }
         piece_[2 * k] = toSample16((pass_->dryLeft()[k] + wl) * master_->gain);
         piece_[2 * k + 1] = toSample16((pass_->dryRight()[k] + wr) * master_->gain);

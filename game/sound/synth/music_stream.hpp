@@ -10,7 +10,7 @@
 // Two things of a loop are only known once all of it has been heard: its level (the
 // loudest sample sets the gain) and the room's echo past the end, which folds over the
 // start. ScoreTrack finds both once, in one pass over the loop (mastering()), and keeps
-// them (a few hundred KiB); every reader after that makes each piece once per time round.
+// them (about 0.5 MiB); every reader after that makes each piece once per time round.
 //
 // Both are safe to use from a worker: a track is shared (mastering() is made by the
 // first caller, others wait for it), a reader belongs to one thread at a time. Every long
@@ -36,8 +36,9 @@ class ScoreTrack {
 public:
     struct Mastering {
         float gain = 1;
-        // The room's answer past the loop's end (totalFrames - loopFrames frames).
-        Samples echoLeft, echoRight;
+        // The room's answer past the loop's end (at most totalFrames - loopFrames frames:
+        // its silent end is not kept).
+        KeptSamples echoLeft, echoRight;
     };
     // Called between the pieces of a mastering pass, on the thread that runs it.
     using PieceHook = std::function<void(size_t piecesDone)>;
