@@ -73,14 +73,20 @@ struct BoxCase {
 
 class BoxCulling : public hr::test::SceneTest, public ::testing::WithParamInterface<BoxCase> {
 protected:
-    gl::Frustum frustum() {
-        Object& o = engine.createObject("cam");
-        auto& c = o.addComponent<Camera>();
-        c.fieldOfView = 55;
-        c.nearClip = 0.1f;
-        c.farClip = 50;
-        engine.setScreenSize({540, 960});
-        return gl::Frustum::fromViewProjection(gl::cameraMatrices(c).viewProjection);
+    Mat4 viewProjection() {
+        Object* o = engine.find("cam");
+        if (!o) {
+            o = &engine.createObject("cam");
+            auto& c = o->addComponent<Camera>();
+            c.fieldOfView = 55;
+            c.nearClip = 0.1f;
+            c.farClip = 50;
+            engine.setScreenSize({540, 960});
+        }
+        return gl::cameraMatrices(*o->getComponent<Camera>()).viewProjection;
+    }
+    gl::Frustum frustum(Vec2 inset = {}) {
+        return gl::Frustum::fromViewProjection(viewProjection(), inset);
     }
     static Mat4 place(Vec3 at, Vec3 euler, Vec3 scale) {
         return Mat4::trs(at, Quat::euler(euler.x, euler.y, euler.z), scale);
@@ -149,50 +155,60 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BoxCulling, NoBoxWithAPointInTheViewIsPassedOver) {
     // Seeded random boxes round the view; each is sampled on a grid of points (corners,
-    // edges, faces, inside). A box with a sampled point in the view must be kept; and the
-    // test must pass over a fair share of the rest, or it culls nothing.
-    const gl::Frustum f = frustum();
-    Random random(19);
-    Mat4 vp;
-    {
-        Object& o = *engine.find("cam");
-        vp = gl::cameraMatrices(*o.getComponent<Camera>()).viewProjection;
-    }
-    int seen = 0, passedOver = 0, keptUnseen = 0;
-    for (int i = 0; i < 2000; ++i) {
-        Vec3 half{random.range(0.02f, 3.0f), random.range(0.02f, 3.0f), random.range(0.02f, 3.0f)};
-        Vec3 centre{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f),
-                    random.range(-1.0f, 1.0f)};
-        Bounds local{centre - half, centre + half};
-        Mat4 model = place(
-            {random.range(-8.0f, 8.0f), random.range(-8.0f, 8.0f), random.range(-4.0f, 20.0f)},
-            {random.range(-180.0f, 180.0f), random.range(-180.0f, 180.0f),
-             random.range(-180.0f, 180.0f)},
-            {random.range(0.2f, 3.0f), random.range(0.2f, 3.0f), random.range(0.2f, 3.0f)});
-        bool inside = false;
-        constexpr int kSteps = 6;
-        for (int a = 0; a <= kSteps && !inside; ++a)
-            for (int b = 0; b <= kSteps && !inside; ++b)
-                for (int c = 0; c <= kSteps && !inside; ++c) {
-                    Vec3 t{static_cast<float>(a) / kSteps, static_cast<float>(b) / kSteps,
-                           static_cast<float>(c) / kSteps};
-                    Vec3 p{local.min.x + t.x * (local.max.x - local.min.x),
-                           local.min.y + t.y * (local.max.y - local.min.y),
-                           local.min.z + t.z * (local.max.z - local.min.z)};
-                    inside = gl::insideClipVolume(gl::toClip(vp, model.transformPoint(p)));
-                }
-        const bool kept = f.intersectsBox(local, model);
-        if (inside) {
-            ++seen;
-            EXPECT_TRUE(kept) << "box " << i << " shows but was passed over";
-        } else if (kept) {
-            ++keptUnseen;
-        } else {
-            ++passedOver;
+    // edges, faces, inside). A box with a sampled point in the view (its sides moved in
+    // by the inset) must be kept; and the test must pass over a fair share of the rest,
+    // or it culls nothing. The inset passes over some boxes the plain view keeps.
+    const Mat4 vp = viewProjection();
+    const gl::Frustum plain = frustum();
+    for (Vec2 inset : {Vec2{0, 0}, Vec2{0.1f, 0.25f}}) {
+        SCOPED_TRACE(testing::Message() << "inset " << inset.x << ", " << inset.y);
+        const gl::Frustum f = frustum(inset);
+        auto inView = [&](Vec4 c) {
+            return c.w > 0 && std::fabs(c.x) <= (1 - inset.x) * c.w &&
+                   std::fabs(c.y) <= (1 - inset.y) * c.w && std::fabs(c.z) <= c.w;
+        };
+        Random random(19);
+        int seen = 0, passedOver = 0, keptUnseen = 0, passedOverForTheInset = 0;
+        for (int i = 0; i < 2000; ++i) {
+            Vec3 half{random.range(0.02f, 3.0f), random.range(0.02f, 3.0f),
+                      random.range(0.02f, 3.0f)};
+            Vec3 centre{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f),
+                        random.range(-1.0f, 1.0f)};
+            Bounds local{centre - half, centre + half};
+            Mat4 model = place(
+                {random.range(-8.0f, 8.0f), random.range(-8.0f, 8.0f), random.range(-4.0f, 20.0f)},
+                {random.range(-180.0f, 180.0f), random.range(-180.0f, 180.0f),
+                 random.range(-180.0f, 180.0f)},
+                {random.range(0.2f, 3.0f), random.range(0.2f, 3.0f), random.range(0.2f, 3.0f)});
+            bool inside = false;
+            constexpr int kSteps = 6;
+            for (int a = 0; a <= kSteps && !inside; ++a)
+                for (int b = 0; b <= kSteps && !inside; ++b)
+                    for (int c = 0; c <= kSteps && !inside; ++c) {
+                        Vec3 t{static_cast<float>(a) / kSteps, static_cast<float>(b) / kSteps,
+                               static_cast<float>(c) / kSteps};
+                        Vec3 p{local.min.x + t.x * (local.max.x - local.min.x),
+                               local.min.y + t.y * (local.max.y - local.min.y),
+                               local.min.z + t.z * (local.max.z - local.min.z)};
+                        inside = inView(gl::toClip(vp, model.transformPoint(p)));
+                    }
+            const bool kept = f.intersectsBox(local, model);
+            if (inside) {
+                ++seen;
+                EXPECT_TRUE(kept) << "box " << i << " shows but was passed over";
+            } else if (kept) {
+                ++keptUnseen;
+            } else {
+                ++passedOver;
+                if (plain.intersectsBox(local, model)) ++passedOverForTheInset;
+            }
+        }
+        EXPECT_GT(seen, 200);
+        EXPECT_GT(passedOver, 4 * keptUnseen) << "most boxes out of sight should be passed over";
+        if (inset.x > 0) {
+            EXPECT_GT(passedOverForTheInset, 20);
         }
     }
-    EXPECT_GT(seen, 200);
-    EXPECT_GT(passedOver, 4 * keptUnseen) << "most boxes out of sight should be passed over";
 }
 
 TEST_F(BoxCulling, ABoxWithANotANumberIsKept) {

@@ -2,6 +2,7 @@
 // the left-handed winding survives the trip to OpenGL, a 40-object scene stays within
 // its draw-call budget, GPU copies follow their sources, and the 2D layer draws.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -619,9 +620,11 @@ TEST_F(GlRender, OpaqueMeshesDrawNearestFirstSoHiddenPixelsAreNotShaded) {
     }
 }
 
-// A long low wall just under the view (its world bounds' sphere reaches well into it)
-// is not drawn at all, and the picture is the one without it; raised into the view, it is.
-TEST_F(GlRender, MeshesWhollyOutsideTheViewAreNotDrawn) {
+// A long low wall under the view (its world bounds' sphere reaches well into it), or
+// with its top a fifth of a pixel into the picture, above the picture's edge but below
+// the centres of its bottom row of pixels: not drawn at all, and the picture is the one
+// without it. Raised into the view, it is drawn.
+TEST_F(GlRender, MeshesThatCoverNoPixelCentreAreNotDrawn) {
     Camera& cam = addCamera({0, 0, -4}, {0, 0, 0});
     cam.background = Color::hex(0x202830);
     engine->createObject("Sun").addComponent<DirectionalLight>();
@@ -629,20 +632,37 @@ TEST_F(GlRender, MeshesWhollyOutsideTheViewAreNotDrawn) {
             Material::create("ball", Color::hex(0xff8020)), {0, 0, 0});
     MeshRenderer& wall = addMesh(*engine, "wall", meshes::box({8, 0.5f, 0.3f}),
                                  Material::create("wall", Color::hex(0x3050a0)), {0, -1.5f, -2.5f});
-    // Just below the bottom edge at its depth (the view is 2 tan(30) * 1.5 tall there).
-    ASSERT_LT(cam.worldToScreenPoint({0, -1.25f, -2.5f}).y, 0.0f);
-    const Bitmap with = render(2);
-    EXPECT_EQ(renderer->stats().meshRenderers, 1);
-    const int callsWith = renderer->stats().drawCalls;
     wall.setEnabled(false);
     const Bitmap without = render(2);
-    EXPECT_EQ(renderer->stats().drawCalls, callsWith);
-    EXPECT_TRUE(with.pixels == without.pixels) << "the wall out of sight changed the picture";
+    const int callsWithout = renderer->stats().drawCalls;
     wall.setEnabled(true);
-    wall.transform().setPosition({0, -0.9f, -2.5f});
-    const Bitmap raised = render(2);
-    EXPECT_EQ(renderer->stats().meshRenderers, 2);
-    EXPECT_FALSE(raised.pixels == without.pixels) << "the raised wall does not show";
+    // The wall's highest edge on screen is its top far one, 1.65 in front of the eye.
+    const float tan30 = std::tan(30 * kDeg2Rad), farDepth = 1.65f;
+    auto topAtPixels = [&](float py) {
+        const float ndc = -1 + 2 * py / static_cast<float>(kHeight);
+        return ndc * tan30 * farDepth;
+    };
+    struct Place {
+        const char* name;
+        float pixels;  // where its top edge shows, up from the picture's bottom edge
+        bool drawn;
+    };
+    const Place places[] = {{"below the view", -3, false},
+                            {"a fifth of a pixel in", 0.2f, false},
+                            {"raised into the view", 6, true}};
+    for (const Place& p : places) {
+        const float top = topAtPixels(p.pixels);
+        wall.transform().setPosition({0, top - 0.25f, -2.5f});
+        ASSERT_NEAR(cam.worldToScreenPoint({0, top, -2.35f}).y, p.pixels, 0.02f) << p.name;
+        const Bitmap with = render(2);
+        EXPECT_EQ(renderer->stats().meshRenderers, p.drawn ? 2 : 1) << p.name;
+        if (p.drawn) {
+            EXPECT_FALSE(with.pixels == without.pixels) << p.name << ": the wall does not show";
+        } else {
+            EXPECT_EQ(renderer->stats().drawCalls, callsWithout) << p.name;
+            EXPECT_TRUE(with.pixels == without.pixels) << p.name << ": it changed the picture";
+        }
+    }
 }
 
 TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {

@@ -6,6 +6,7 @@
 #include "engine/physics/contact_tracker.hpp"
 #include "engine/physics/detail/bindings.hpp"
 #include "engine/physics/detail/bullet_filters.hpp"
+#include "engine/physics/detail/contact_solver.hpp"
 
 namespace eng::detail {
 
@@ -30,7 +31,7 @@ struct WorldImpl {
     Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
     PairFilter filter;
-    btSequentialImpulseConstraintSolver solver;
+    ContactSolver solver;
     DynamicsWorld world;
     ContactTracker contacts;
 };

@@ -55,7 +55,7 @@ bool insideClipVolume(Vec4 c) {
     return c.w > 0 && std::fabs(c.x) <= c.w && std::fabs(c.y) <= c.w && std::fabs(c.z) <= c.w;
 }
 
-Frustum Frustum::fromViewProjection(const Mat4& m) {
+Frustum Frustum::fromViewProjection(const Mat4& m, Vec2 inset) {
     // Rows of the matrix (m is column-major: m[column][row]).
     auto row = [&](int r) { return Vec4{m.m[0][r], m.m[1][r], m.m[2][r], m.m[3][r]}; };
     Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
@@ -63,10 +63,16 @@ Frustum Frustum::fromViewProjection(const Mat4& m) {
         return Vec4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w};
     };
     Frustum f;
-    f.planes[0] = add(r3, r0, 1);
-    f.planes[1] = add(r3, r0, -1);
-    f.planes[2] = add(r3, r1, 1);
-    f.planes[3] = add(r3, r1, -1);
+    // Inside a side: x <= (1 - inset) w, i.e. (1 - inset) w - x >= 0 (and so on).
+    auto side = [&](Vec4 r, float sign, float in) {
+        const float k = 1 - in;
+        return Vec4{k * r3.x + sign * r.x, k * r3.y + sign * r.y, k * r3.z + sign * r.z,
+                    k * r3.w + sign * r.w};
+    };
+    f.planes[0] = side(r0, 1, inset.x);
+    f.planes[1] = side(r0, -1, inset.x);
+    f.planes[2] = side(r1, 1, inset.y);
+    f.planes[3] = side(r1, -1, inset.y);
     f.planes[4] = add(r3, r2, 1);
     f.planes[5] = add(r3, r2, -1);
     for (Vec4& p : f.planes) {

@@ -46,7 +46,10 @@ inline Vec4 toClip(const Mat4& viewProjection, Vec3 world) {
 // The six planes of a view volume (a x + b y + c z + d >= 0 inside), for culling.
 struct Frustum {
     Vec4 planes[6];
-    static Frustum fromViewProjection(const Mat4& m);
+    // `inset` moves the four sides in by that much of the picture's half width and half
+    // height (normalised device units): a picture sampled once per pixel at its centre
+    // shows nothing that lies within half a pixel of its edge.
+    static Frustum fromViewProjection(const Mat4& m, Vec2 inset = {});
     bool intersectsSphere(Vec3 centre, float radius) const;
     // Whether the box `local` placed by `model` (any affine matrix: turned, scaled,
     // sheared) may show: false only when the whole box lies outside one plane, so nothing

@@ -454,7 +454,14 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
 
     if (camera && meshProgramReady()) {
         gl::CameraMatrices cam = gl::cameraMatrices(*camera);
-        gl::Frustum frustum = gl::Frustum::fromViewProjection(cam.viewProjection);
+        // Sampled once per pixel, at its centre: what stays within half a pixel of the
+        // picture's edge covers no sample (less a sixteenth for the rasterizer's snapping
+        // of corners). A multisampled picture has samples nearer its edges: no inset.
+        Vec2 inset{};
+        if (m.target.samples() < 2)
+            inset = {0.875f / static_cast<float>(screen.width),
+                     0.875f / static_cast<float>(screen.height)};
+        gl::Frustum frustum = gl::Frustum::fromViewProjection(cam.viewProjection, inset);
         m.instances.clear();
         m.opaque.clear();
         m.transparentMeshes.clear();
