@@ -261,6 +261,7 @@ void PhysicsWorld::rebuildShape(Collider& c) {
     const bool parts = !fresh.partPlacements.empty();
     const size_t count = parts ? fresh.partPlacements.size() : 1;
     cb.objects.resize(count);
+    cb.bounds.assign(count, detail::BoundsCache{});
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     for (auto& o : cb.objects) {
@@ -398,11 +399,29 @@ namespace {
 // body comes near: contacts are decided by the shapes, never by the boxes.
 constexpr btScalar kMovingStaticMargin = 0.5f;
 
-void followInBroadphase(btCollisionWorld& w, btCollisionObject& o) {
+void followInBroadphase(btCollisionWorld& w, btCollisionObject& o, detail::BoundsCache& cache) {
     btBroadphaseProxy* proxy = o.getBroadphaseHandle();
     if (!proxy) return;
+    const btTransform& placed = o.getWorldTransform();
+    const btCollisionShape& shape = *o.getCollisionShape();
     btVector3 lo, hi;
-    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    const int type = shape.getShapeType();
+    if (type == BOX_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE) {
+        // Their boxes are the origin plus and minus an extent that depends on the basis
+        // alone: the same sums give the same bits as the shape's own routine.
+        if (!cache.valid ||
+            std::memcmp(&cache.basis, &placed.getBasis(), sizeof(btMatrix3x3)) != 0) {
+            btVector3 aroundOrigin;
+            shape.getAabb(btTransform(placed.getBasis(), btVector3(0, 0, 0)), lo, aroundOrigin);
+            cache.basis = placed.getBasis();
+            cache.extent = aroundOrigin;
+            cache.valid = true;
+        }
+        lo = placed.getOrigin() - cache.extent;
+        hi = placed.getOrigin() + cache.extent;
+    } else {
+        shape.getAabb(placed, lo, hi);
+    }
     // What Bullet's own update adds for contact thresholds.
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                               gContactBreakingThreshold);
@@ -443,8 +462,8 @@ void PhysicsWorld::syncFromTransforms() {
             continue;
         }
         placeStatic(*c, p, q);
-        for (auto& o : cb.objects)
-            followInBroadphase(w, *o);
+        for (size_t k = 0; k < cb.objects.size(); ++k)
+            followInBroadphase(w, *cb.objects[k], cb.bounds[k]);
         cb.movedStep = impl_->currentStep;
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {

@@ -1,6 +1,7 @@
 // Contact and trigger events: their order, who gets them, what a Collision carries,
 // colliders going away mid-contact, colliders riding on a moving parent, and fast balls
 // that must not tunnel.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -437,3 +438,22 @@ INSTANTIATE_TEST_SUITE_P(Contacts, BallOnBox,
                                            Resting{"CentreJustInsideBallFirst", true, 20, -0.03f},
                                            Resting{"CentreJustInsideBoxFirst", false, 20, -0.03f}),
                          hr::test::CaseName());
+
+// A ball far larger than the box under it (its centre farther from the box's centre
+// than any corner is) still lands on it, sinking in no more than one step of its fall,
+// comes to rest on its top and reports the touch.
+TEST_F(Contacts, ABallMuchLargerThanABoxStillRestsOnIt) {
+    constexpr float kRadius = 0.5f, kHalf = 0.05f;
+    box("post", {0, 0, 0}, {2 * kHalf, 2 * kHalf, 2 * kHalf});
+    eng::Object& b = ball("big ball", {0, kHalf + kRadius + 0.3f, 0}, kRadius);
+    auto& log = b.addComponent<EventLog>();
+    float lowest = b.transform().position().y;
+    for (int i = 0; i < 100; ++i) {
+        steps(1);
+        lowest = std::min(lowest, b.transform().position().y);
+    }
+    EXPECT_GT(lowest, kHalf + kRadius - 0.05f);  // at most one step of its fall
+    EXPECT_NEAR(b.transform().position().y, kHalf + kRadius, 0.01f);
+    EXPECT_LT(body(b).velocity().length(), 0.05f);
+    EXPECT_GT(log.count("stay post"), 50);
+}

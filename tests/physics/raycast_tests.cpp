@@ -241,6 +241,34 @@ TEST_F(Rays, ARingsPartsFollowItsSlidesAndTurns) {
     }
 }
 
+// A long box that slides and then turns is found along its new length: the box the
+// broadphase keeps for it follows the turn, not only the slide.
+TEST_F(Rays, ALongBoxIsFoundAlongItsLengthAfterASlideAndATurn) {
+    auto& o = box("beam", {0, 0, 0}, {4, 0.2f, 0.2f});
+    steps(1);
+    auto topAt = [&](float x, float z) {
+        eng::RaycastHit hit;
+        if (!world.raycast({{x, 5, z}, {0, -1, 0}}, 10, eng::kAllLayers, hit)) return -100.0f;
+        return hit.point.y;
+    };
+    struct Pose {
+        Vec3 at;
+        float turnY;  // degrees about y: 90 lays the beam along z
+        float along;  // where to look, along the beam's length from its centre
+    };
+    const Pose poses[] = {
+        {{0.3f, 0, 0}, 0, 1.8f},  {{0.3f, 0, 0}, 90, 1.8f}, {{0.6f, 0, 0}, 90, -1.8f},
+        {{0.6f, 0, 0}, 0, -1.8f}, {{0.6f, 0, 0}, 45, 1.8f},
+    };
+    for (const Pose& p : poses) {
+        o.transform().setPositionAndRotation(p.at, eng::Quat::euler(0, p.turnY, 0));
+        steps(1);
+        const Vec3 probe = p.at + o.transform().rotation() * Vec3{p.along, 0, 0};
+        EXPECT_NEAR(topAt(probe.x, probe.z), 0.1f, 2e-3f)
+            << "beam at x " << p.at.x << ", turned " << p.turnY;
+    }
+}
+
 struct BadSizeCase {
     std::string name;
     void (*set)(eng::Object&);

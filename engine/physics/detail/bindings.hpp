@@ -43,11 +43,21 @@ struct ShapeSet {
     Vec3 builtScale{1, 1, 1};
 };
 
+// A static object's box about its origin (the shape's box is its origin plus and minus
+// this), for the basis it was worked out for: a sliding part keeps its basis, so its
+// box is found by two sums instead of the shape's own box routine every step.
+struct BoundsCache {
+    btMatrix3x3 basis = btMatrix3x3::getIdentity();
+    btVector3 extent = btVector3(0, 0, 0);
+    bool valid = false;
+};
+
 struct ColliderBinding {
     ShapeSet shapes;
     // The collider as static objects (one, or one per torus capsule); out of Bullet
     // while the collider shapes a body.
     std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<BoundsCache> bounds;  // one per object
     bool staticInWorld = false;
     Rigidbody* body = nullptr;  // the body this collider shapes, if any
     bool registered = false;
