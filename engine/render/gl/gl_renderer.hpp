@@ -5,7 +5,8 @@
 //
 // What it draws, from Camera::main's point of view, into a multisampled target (4x on a
 // graphics card, none on a software rasterizer unless asked; see GlRendererOptions):
-//   1. opaque MeshRenderers (a mesh, one material per sub-mesh), lit by the first
+//   1. opaque MeshRenderers (a mesh, one material per sub-mesh; those whose placed box
+//      lies wholly outside the view are passed over), lit by the first
 //      DirectionalLight (or a soft default), grouped by material and mesh so objects
 //      that share both go out as one instanced call; a renderer with detail levels
 //      draws the level its on-screen radius asks for (engine/render/mesh_detail.hpp);
