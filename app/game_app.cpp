@@ -22,6 +22,7 @@
 #include "engine/io/sqlite_prefs.hpp"
 #include "engine/io/web_image.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/render/gl/program_binaries.hpp"
 #include "game/art/paint_cache.hpp"
 #include "game/art/picture_scale.hpp"
 #include "game/autoplay/auto_player.hpp"
@@ -48,6 +49,18 @@ fs::path findAssets(const AppOptions& o) {
 }
 
 namespace {
+
+// $XDG_CACHE_HOME/hoop-rush/shaders, else ~/.cache/hoop-rush/shaders, else the data
+// folder's shaders/.
+fs::path programCacheFolder(const fs::path& dataDir) {
+    for (const char* variable : {"XDG_CACHE_HOME", "HOME"}) {
+        const char* v = std::getenv(variable);
+        if (!v || !*v || !fs::path(v).is_absolute()) continue;
+        fs::path base = std::string(variable) == "HOME" ? fs::path(v) / ".cache" : fs::path(v);
+        return base / "hoop-rush" / "shaders";
+    }
+    return dataDir / "shaders";
+}
 
 std::uint64_t clockSeed() {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -138,6 +151,9 @@ int runGame(const AppOptions& options) {
         // The first pictures need nothing but their looks: workers paint them meanwhile,
         // or read them back from the last run, or from those the build painted.
         art::keepPicturesIn(dataDir / "pictures", bakedPictureFolders(runningExecutable()));
+        // And the GL programs as the driver linked them, in the user's cache (as the
+        // driver keeps its own): they belong to the machine's driver, not to a player.
+        eng::gl::keepProgramBinariesIn(programCacheFolder(dataDir));
         // The interface's pictures are painted for the size the window shows them at.
         art::setInterfaceDrawScale(
             art::interfaceDrawScaleFor(options.windowWidth, options.windowHeight));

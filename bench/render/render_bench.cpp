@@ -8,10 +8,12 @@
 //   SDL_VIDEODRIVER=offscreen ./build/bench/bench/render/bench_render
 //
 // Counters: median_ms and p99_ms of the frame times, draw_calls and triangles of one
-// frame, allocs/frame in steady state, shaded/pixel (fragments that passed the depth test
-// in one frame, per pixel: the overdraw, which a software rasterizer pays for and which
-// does not move with the machine's load; a single-sampled picture's copy into the window
-// is drawn, one per pixel), and x_reference (scene median / reference median).
+// frame, allocs/frame in steady state, cpu_ms/frame (the CPU time of every thread of the
+// process per frame: the rasterizer's threads and this one; it moves far less with the
+// machine's load than the frame time does, so compare it when the machine is busy), shaded/pixel
+// (fragments that passed the depth test in one frame, per pixel: the overdraw, which a software
+// rasterizer pays for and which does not move with the machine's load; a single-sampled picture's
+// copy into the window is drawn, one per pixel), and x_reference (scene median / reference median).
 // The game scene runs as the app starts it (the start-up scene first, the sandbox ad
 // network with its banner strip) and as played: after the countdown, a ball thrown every
 // tenth of a second so all six are in the air, the net swinging; once more with the
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -154,6 +157,13 @@ struct GameScene {
     }
 };
 
+// CPU time of the whole process so far (all threads), in milliseconds.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     size_t i = static_cast<size_t>(
@@ -209,6 +219,7 @@ void runScene(benchmark::State& state, int kind, const char* name) {
         std::vector<double> ms;
         ms.reserve(kMeasuredFrames);
         hr::bench::AllocCounter allocs;
+        const double cpu0 = processCpuMs();
         for (auto _ : state) {
             auto t0 = std::chrono::steady_clock::now();
             frame();
@@ -218,6 +229,8 @@ void runScene(benchmark::State& state, int kind, const char* name) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count());
         }
+        state.counters["cpu_ms/frame"] =
+            (processCpuMs() - cpu0) / static_cast<double>(std::max<size_t>(ms.size(), 1));
         state.counters["allocs/frame"] = allocs.perIteration(state);
         // One more frame under an occlusion query: the fragments that passed the depth test
         // (those a software rasterizer shades), per pixel of the picture: the overdraw.

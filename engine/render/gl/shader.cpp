@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/render/gl/program_binaries.hpp"
+
 namespace eng::gl {
 namespace {
 
@@ -51,6 +53,19 @@ Program::~Program() {
 }
 
 bool Program::build(const char* name, const char* vs, const char* fs, std::string& error) {
+    fromBinary_ = false;
+    // The program as linked last time, when a folder keeps them and the driver takes it.
+    const bool kept = !programBinaryFile(vs, fs).empty();
+    if (kept) {
+        GLuint p = glCreateProgram();
+        if (loadProgramBinary(p, vs, fs)) {
+            if (id_) glDeleteProgram(id_);
+            id_ = p;
+            fromBinary_ = true;
+            return true;
+        }
+        glDeleteProgram(p);
+    }
     std::string log;
     GLuint v = compile(GL_VERTEX_SHADER, vs, log);
     if (!v) {
@@ -66,7 +81,13 @@ bool Program::build(const char* name, const char* vs, const char* fs, std::strin
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
+#ifndef __EMSCRIPTEN__
+    if (kept) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#endif
     glLinkProgram(p);
+    // Detached, the shaders go now rather than with the program.
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;
@@ -76,6 +97,7 @@ bool Program::build(const char* name, const char* vs, const char* fs, std::strin
         glDeleteProgram(p);
         return false;
     }
+    if (kept) storeProgramBinary(p, vs, fs);
     if (id_) glDeleteProgram(id_);
     id_ = p;
     return true;
