@@ -1,51 +1,11 @@
 #include "engine/physics/detail/contact_solver.hpp"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace eng::detail {
 namespace {
 
-#if defined(__SSE2__)
-// The same arithmetic four lanes at a time: each lane rounds exactly as the scalar
-// operation would, the sums of a dot product are taken in Bullet's order, and the
-// fourth lane of a body's velocities is left as it was.
-inline __m128 load(const btVector3& v) {
-    return _mm_loadu_ps(v.m_floats);
-}
-
-// (a.x * b.x + a.y * b.y) + a.z * b.z, as btVector3::dot.
-inline btScalar dot(__m128 a, __m128 b) {
-    const __m128 p = _mm_mul_ps(a, b);
-    __m128 s = _mm_add_ss(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)));
-    s = _mm_add_ss(s, _mm_movehl_ps(p, p));
-    return _mm_cvtss_f32(s);
-}
-
-inline btScalar towardBody(const btVector3& normal, const btVector3& turn,
-                           const btSolverBody& body) {
-    return dot(load(normal), load(body.m_deltaLinearVelocity)) +
-           dot(load(turn), load(body.m_deltaAngularVelocity));
-}
-
-// btSolverBody::internalApplyImpulse(normal * invMass, angular, impulse).
-inline void applyImpulse(btSolverBody& body, const btVector3& normal, const btVector3& angular,
-                         btScalar impulse) {
-    if (!body.m_originalBody) return;
-    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    const __m128 amount = _mm_set1_ps(impulse);
-    const __m128 linear =
-        _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(load(normal), load(body.m_invMass)), amount),
-                   load(body.m_linearFactor));
-    const __m128 angularStep =
-        _mm_mul_ps(load(angular), _mm_mul_ps(amount, load(body.m_angularFactor)));
-    _mm_storeu_ps(body.m_deltaLinearVelocity.m_floats,
-                  _mm_add_ps(load(body.m_deltaLinearVelocity), _mm_and_ps(linear, xyz)));
-    _mm_storeu_ps(body.m_deltaAngularVelocity.m_floats,
-                  _mm_add_ps(load(body.m_deltaAngularVelocity), _mm_and_ps(angularStep, xyz)));
-}
-#else
+// Bullet's own vector arithmetic, inlined. (Four lanes at a time, with the sums of each
+// dot product taken in the same order, gives the same bits too, but runs slower: a row
+// waits on the one before it, and the lanes' shuffles lengthen that wait.)
 inline btScalar towardBody(const btVector3& normal, const btVector3& turn,
                            const btSolverBody& body) {
     return normal.dot(body.m_deltaLinearVelocity) + turn.dot(body.m_deltaAngularVelocity);
@@ -55,7 +15,6 @@ inline void applyImpulse(btSolverBody& body, const btVector3& normal, const btVe
                          btScalar impulse) {
     body.internalApplyImpulse(normal * body.internalGetInvMass(), angular, impulse);
 }
-#endif
 
 // One row, as Bullet's scalar row solver works it (same operations in the same order):
 // the impulse change that brings the row's relative velocity to its target, clamped so
