@@ -229,9 +229,11 @@ void runScene(benchmark::State& state, int kind, const char* name) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count());
         }
-        state.counters["cpu_ms/frame"] =
+        const double cpuPerFrame =
             (processCpuMs() - cpu0) / static_cast<double>(std::max<size_t>(ms.size(), 1));
+        // Read before a counter is added: a new entry in the counters' map allocates.
         state.counters["allocs/frame"] = allocs.perIteration(state);
+        state.counters["cpu_ms/frame"] = cpuPerFrame;
         // One more frame under an occlusion query: the fragments that passed the depth test
         // (those a software rasterizer shades), per pixel of the picture: the overdraw.
         {
