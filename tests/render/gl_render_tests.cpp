@@ -665,6 +665,65 @@ TEST_F(GlRender, MeshesThatCoverNoPixelCentreAreNotDrawn) {
     }
 }
 
+// A panel of the 2D layer that is wholly opaque (here an overlay's plain rectangle, and a
+// picture with opaque texels on it) hides the 3D under it: from the frame after it shows,
+// the 3D picture is left unshaded there, and the window's picture is the same, pixel for
+// pixel. A see-through panel hides nothing; once the panel goes, the 3D is whole again.
+TEST_F(GlRender, TheThreeDimensionalPictureUnderAnOpaquePanelIsNotShaded) {
+    addCamera({0, 0, -4}, {0, 0, 0}).background = Color::hex(0x102030);
+    engine->createObject("Sun").addComponent<DirectionalLight>();
+    addMesh(*engine, "wall", meshes::quad(8, 12), Material::create("wall", Color::hex(0x3050a0)),
+            {0, 0, 2});
+    addMesh(*engine, "ball", meshes::sphere(1, 32, 16),
+            Material::create("ball", Color::hex(0xff8020)), {0, 0, 0});
+    auto opaquePicture = Texture::create(32, 32, Color::hex(0x40c060));
+    opaquePicture->filter = FilterMode::Bilinear;
+    float panelAlpha = 1;
+    bool panelShown = false;
+    overlayDrawers(*engine).add([&](Painter2D& p) {
+        if (!panelShown) return;
+        p.fillRect({10, 20, 80, 120}, Color::hex(0x202040).withAlpha(panelAlpha));
+        p.drawImage({30, 40, 40, 40}, opaquePicture, {0.25f, 0.25f, 0.5f, 0.5f},
+                    Color::white().withAlpha(panelAlpha));
+    });
+    // Fragments shaded in a frame (3D, the copy into the window, 2D), and its picture.
+    Bitmap picture;
+    auto samples = [&] {
+        renderer->requestCapture();
+        GLuint n = eng::gl::samplesPassed([&] { frame(); });
+        picture = renderer->takeCapture();
+        return n;
+    };
+    render(2);
+    const GLuint whole = samples();
+    const Bitmap without = picture;
+
+    panelShown = true;
+    const GLuint shown = samples();  // gathered after the 3D, as every frame before
+    const Bitmap first = picture;
+    EXPECT_EQ(renderer->stats().hiddenBoxes, 0);
+    const GLuint hidden = samples();
+    EXPECT_EQ(renderer->stats().hiddenBoxes, 2);
+    EXPECT_TRUE(first.pixels == picture.pixels) << "the hidden 3D changed the picture";
+    // The wall and the ball cover every pixel once: under the 80 x 120 panel, nothing.
+    EXPECT_EQ(shown - hidden, 80u * 120u);
+
+    panelAlpha = 0.9f;
+    render();
+    EXPECT_EQ(samples(), shown) << "a see-through panel hid the 3D";
+    EXPECT_EQ(renderer->stats().hiddenBoxes, 0);
+    EXPECT_FALSE(picture.pixels == first.pixels);
+
+    panelAlpha = 1;
+    render(2);
+    panelShown = false;
+    EXPECT_EQ(samples(), whole);  // the first frame without it gathers first, hides nothing
+    EXPECT_EQ(renderer->stats().hiddenBoxes, 0);
+    EXPECT_TRUE(picture.pixels == without.pixels);
+    EXPECT_EQ(samples(), whole);
+    EXPECT_TRUE(picture.pixels == without.pixels);
+}
+
 TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {
     addCamera({0, 0, -3}, {0, 0, 0}).background = Color::black();
     int banner = overlayDrawers(*engine).add([](Painter2D& p) {

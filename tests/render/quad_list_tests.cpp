@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/gl/gl_convention.hpp"
+#include "engine/render/gl/gpu_cache.hpp"
 #include "engine/render/gl/quad_batch.hpp"
 #include "tests/render/gl_fixture.hpp"
 
@@ -122,6 +123,147 @@ GLuint makeTexture(GLenum format, const std::vector<std::uint8_t>& texels, int n
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     return t;
+}
+
+// Which quads of a list hide what is under them (the 3D picture then goes unshaded
+// there). A 64 x 64 picture (texture 7) wholly opaque but for one see-through texel at
+// (40, 40); texture 8 is unknown (no blocks), texture 9 the same picture mipmapped.
+struct HiddenCase {
+    const char* name;
+    GLuint texture;
+    Rect r;
+    Rect uv;
+    float alpha = 1;
+    bool coverage = false;
+    int scissor = -1;  // into kBoxes
+    std::vector<ScissorBox> boxes;
+};
+
+class Hidden : public ::testing::TestWithParam<HiddenCase> {
+protected:
+    static gl::OpaqueBlocks picture(bool mipmapped) {
+        std::vector<Rgba8> px(64 * 64, Rgba8{10, 20, 30, 255});
+        px[40 * 64 + 40].a = 254;
+        gl::OpaqueBlocks b;
+        b.make(64, 64, px.data(), mipmapped);
+        return b;
+    }
+};
+
+TEST_P(Hidden, OnlyWhollyOpaqueUprightQuadsHideWhatIsUnder) {
+    const HiddenCase& c = GetParam();
+    const gl::OpaqueBlocks plain = picture(false), mipmapped = picture(true);
+    QuadList list;
+    list.addRect(3, {0, 0, 500, 500}, {0, 0, 1, 1}, Color::white().withAlpha(0.5f));  // a dimmer
+    list.setScissor(c.scissor < 0 ? nullptr : &kBoxes[c.scissor]);
+    list.addRect(c.texture, c.r, c.uv, Color::white().withAlpha(c.alpha), c.coverage);
+    std::vector<ScissorBox> boxes{{1, 2, 3, 4}};  // cleared first
+    list.opaqueBoxes(
+        [&](GLuint t) -> const gl::OpaqueBlocks* {
+            return t == 7 ? &plain : t == 9 ? &mipmapped : nullptr;
+        },
+        100, boxes);
+    EXPECT_EQ(boxes, c.boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QuadList, Hidden,
+    ::testing::Values(
+        // Plain colour: its whole pixels (a box with fractional edges keeps those inside).
+        HiddenCase{"PlainColour",
+                   0,
+                   {10.5f, 20, 100, 60.25f},
+                   {0, 0, 1, 1},
+                   1,
+                   false,
+                   -1,
+                   {{11, 20, 99, 60}}},
+        HiddenCase{"SeeThroughColour", 0, {10, 20, 100, 60}, {0, 0, 1, 1}, 0.99f, false, -1, {}},
+        HiddenCase{"Glyphs", 7, {10, 20, 100, 60}, {0.125f, 0.125f, 0.25f, 0.25f}, 1, true, -1, {}},
+        HiddenCase{"TooSmall", 0, {10, 20, 9, 10}, {0, 0, 1, 1}, 1, false, -1, {}},
+        HiddenCase{"CutToItsScissorBox",
+                   0,
+                   {-20, -20, 60, 60},
+                   {0, 0, 1, 1},
+                   1,
+                   false,
+                   0,
+                   {{0, 0, 40, 40}}},
+        // Texels 8..31 of the picture, magnified: opaque, and so is a texel either side.
+        HiddenCase{"OpaqueTexels",
+                   7,
+                   {0, 0, 200, 200},
+                   {0.125f, 0.125f, 0.375f, 0.375f},
+                   1,
+                   false,
+                   -1,
+                   {{0, 0, 200, 200}}},
+        // Texels 8..39: the see-through texel at 40 is within the bilinear filter's reach.
+        HiddenCase{"SeeThroughTexelWithinReach",
+                   7,
+                   {0, 0, 200, 200},
+                   {0.125f, 0.125f, 0.5f, 0.5f},
+                   1,
+                   false,
+                   -1,
+                   {}},
+        HiddenCase{"SeeThroughTexelInside",
+                   7,
+                   {0, 0, 200, 200},
+                   {0.125f, 0.125f, 0.75f, 0.75f},
+                   1,
+                   false,
+                   -1,
+                   {}},
+        HiddenCase{"UnknownPicture",
+                   8,
+                   {0, 0, 200, 200},
+                   {0.125f, 0.125f, 0.375f, 0.375f},
+                   1,
+                   false,
+                   -1,
+                   {}},
+        // Texels 16..31 drawn in 10 pixels: without mipmaps a texel either side is read;
+        // with them the smaller levels, whose texels reach the see-through one. Drawn
+        // magnified, the levels are not read.
+        HiddenCase{"MinifiedWithoutMipmaps",
+                   7,
+                   {0, 0, 10, 10},
+                   {0.25f, 0.25f, 0.25f, 0.25f},
+                   1,
+                   false,
+                   -1,
+                   {{0, 0, 10, 10}}},
+        HiddenCase{"MinifiedMipmapsReachFurther",
+                   9,
+                   {0, 0, 10, 10},
+                   {0.25f, 0.25f, 0.25f, 0.25f},
+                   1,
+                   false,
+                   -1,
+                   {}},
+        HiddenCase{"MagnifiedMipmaps",
+                   9,
+                   {0, 0, 200, 200},
+                   {0.125f, 0.125f, 0.375f, 0.375f},
+                   1,
+                   false,
+                   -1,
+                   {{0, 0, 200, 200}}},
+        HiddenCase{
+            "BeyondThePicture", 7, {0, 0, 200, 200}, {-0.2f, 0, 0.5f, 0.5f}, 1, false, -1, {}}),
+    [](const ::testing::TestParamInfo<HiddenCase>& c) { return std::string(c.param.name); });
+
+TEST(QuadListHidden, LeaningQuadsHideNothing) {
+    const gl::OpaqueBlocks none;
+    QuadList list;
+    list.add(
+        0,
+        {{{0, 0, 0}, {100, 10, 0}, {-10, 100, 0}, {90, 110, 0}}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+        Color::white());
+    std::vector<ScissorBox> boxes;
+    list.opaqueBoxes([&](GLuint) { return &none; }, 1, boxes);
+    EXPECT_TRUE(boxes.empty());
 }
 
 class GlQuadList : public ::testing::Test {

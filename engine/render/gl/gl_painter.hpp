@@ -22,6 +22,8 @@ public:
     void end();
     // Draws what the last pass gathered (draw calls counted into `drawCalls`).
     void draw(int* drawCalls);
+    // What the last pass gathered.
+    const QuadList& list() const { return list_; }
 
     ScreenSize size() const override { return size_; }
     void fillRect(Rect r, Color c) override;

@@ -38,6 +38,9 @@ bool contextIsCurrent() {
 }
 
 constexpr int kCollectEveryFrames = 300;
+// The 2D layer's opaque boxes close the 3D picture's depth buffer when one covers at
+// least this fraction of the screen (1 / n): a button is not worth the order change.
+constexpr int kHiddenShareForDepth = 20;
 
 // One sub-mesh of one MeshRenderer.
 struct MeshItem {
@@ -157,6 +160,7 @@ struct GlRenderer::Impl {
     std::vector<Caster> casters;
     std::vector<Run> runs;
     std::vector<std::uint32_t> transparentInstance;
+    std::vector<gl::ScissorBox> hidden;  // the last gathered 2D layer's opaque boxes
 
     void abandon() {
         textures.abandon();
@@ -451,6 +455,44 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     Color bg = camera ? camera->background : Color::black();
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // ---- 2D, gathered: UI canvases, then the overlay drawers. Gathered after the 3D
+    // draws are flushed, while the rasterizer works on them; gathered first while the
+    // last frame's 2D layer hid a large part of the picture (a panel), so that the depth
+    // buffer can be closed there and the 3D under it is never shaded.
+    bool gathered = false;
+    auto gather2D = [&] {
+        gathered = true;
+        m.painter.begin(screen);
+        stats_.uiGraphics = m.ui.draw(engine(), m.painter, m.fonts);
+        stats_.textsLaidOut = m.ui.textsLaidOut();
+        // A redraw under something outside the game paints that thing in place of the
+        // overlay drawers (whatever they show is under it, or is it).
+        if (over) {
+            if (*over) (*over)(m.painter);
+        } else if (auto* overlays = engine().system<OverlayDrawers>()) {
+            overlays->paint(m.painter);
+        }
+        m.painter.end();
+        const int minPixels = screen.width * screen.height / kHiddenShareForDepth;
+        m.painter.list().opaqueBoxes([&m](GLuint name) { return m.textures.opaqueBlocks(name); },
+                                     minPixels, m.hidden);
+    };
+    if (!direct && camera && !m.hidden.empty()) {
+        gather2D();
+        stats_.hiddenBoxes = static_cast<int>(m.hidden.size());
+        // Nearer than anything: the 3D draws fail the depth test there. The picture copied
+        // into the window holds the clear colour under the boxes, which the 2D layer then
+        // covers wholly.
+        glEnable(GL_SCISSOR_TEST);
+        glClearDepth(0);
+        for (const gl::ScissorBox& b : m.hidden) {
+            glScissor(b.x, b.y, b.width, b.height);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glClearDepth(1);
+        glDisable(GL_SCISSOR_TEST);
+    }
 
     if (camera && meshProgramReady()) {
         gl::CameraMatrices cam = gl::cameraMatrices(*camera);
@@ -768,18 +810,7 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
     // while this thread gathers the 2D layer; the resolve below waits for it.
     if (!direct) glFlush();
 
-    // ---- 2D, gathered: UI canvases, then the overlay drawers
-    m.painter.begin(screen);
-    stats_.uiGraphics = m.ui.draw(engine(), m.painter, m.fonts);
-    stats_.textsLaidOut = m.ui.textsLaidOut();
-    // A redraw under something outside the game paints that thing in place of the
-    // overlay drawers (whatever they show is under it, or is it).
-    if (over) {
-        if (*over) (*over)(m.painter);
-    } else if (auto* overlays = engine().system<OverlayDrawers>()) {
-        overlays->paint(m.painter);
-    }
-    m.painter.end();
+    if (!gathered) gather2D();
 
     // ---- resolve: the 2D layer goes straight into the window's single-sample picture
     // (its edges are the pictures' own, and it costs a quarter of the fill there)

@@ -70,6 +70,8 @@ struct RenderStats {
     int shadows = 0;
     int uiGraphics = 0;    // UI images and texts drawn
     int textsLaidOut = 0;  // UI texts laid out afresh (the rest drew their kept glyphs)
+    // Boxes of the 3D picture left unshaded under the 2D layer's opaque pictures.
+    int hiddenBoxes = 0;
     int textureUploads = 0;
     int meshUploads = 0;
     int drawnAhead = 0;  // pictures of the DrawAhead list prepared this frame

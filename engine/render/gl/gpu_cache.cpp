@@ -106,6 +106,42 @@ void TextureCache::uploadCoverageMipmaps(int w, int h, const std::uint8_t* level
     }
 }
 
+void OpaqueBlocks::make(int w, int h, const Rgba8* pixels, bool mips) {
+    width = std::max(w, 0);
+    height = std::max(h, 0);
+    mipmapped = mips;
+    const int columns = (width + kBlock - 1) / kBlock, rows = (height + kBlock - 1) / kBlock;
+    opaque.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 1);
+    if (!pixels) {
+        std::fill(opaque.begin(), opaque.end(), 0);
+        return;
+    }
+    for (int y = 0; y < height; ++y) {
+        const Rgba8* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+        std::uint8_t* blocks = opaque.data() + static_cast<size_t>(y / kBlock) * columns;
+        for (int x = 0; x < width; ++x)
+            if (row[x].a != 255) blocks[x / kBlock] = 0;
+    }
+}
+
+bool OpaqueBlocks::opaqueOver(int x0, int y0, int x1, int y1) const {
+    if (x0 >= x1 || y0 >= y1 || x0 < 0 || y0 < 0 || x1 > width || y1 > height) return false;
+    const int columns = (width + kBlock - 1) / kBlock;
+    for (int by = y0 / kBlock; by <= (y1 - 1) / kBlock; ++by)
+        for (int bx = x0 / kBlock; bx <= (x1 - 1) / kBlock; ++bx)
+            if (!opaque[static_cast<size_t>(by) * static_cast<size_t>(columns) +
+                        static_cast<size_t>(bx)])
+                return false;
+    return true;
+}
+
+const OpaqueBlocks* TextureCache::opaqueBlocks(GLuint name) const {
+    if (!name) return nullptr;
+    for (const auto& [source, e] : entries_)
+        if (e.name == name) return e.opaque.width > 0 ? &e.opaque : nullptr;
+    return nullptr;
+}
+
 void TextureCache::upload(const Texture& t, Entry& e) {
     if (!e.name) glGenTextures(1, &e.name);
     glBindTexture(GL_TEXTURE_2D, e.name);
@@ -137,7 +173,9 @@ void TextureCache::upload(const Texture& t, Entry& e) {
                             coverage_.data());
         if (mips) uploadCoverageMipmaps(t.width(), t.height(), coverage_.data());
         t.takeMipmaps();  // colour levels: not what goes up
+        e.opaque = {};
     } else {
+        e.opaque.make(t.width(), t.height(), t.pixels().data(), mips);
         if (resize)
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA,
                          GL_UNSIGNED_BYTE, t.pixels().data());

@@ -21,6 +21,20 @@ struct UploadStats {
     int meshes = 0;
 };
 
+// Which texels of an uploaded picture are wholly opaque, by blocks of kBlock x kBlock
+// texels (rows from the bottom, as the texture's): what the 2D layer may count on to
+// hide what is under it. Made at each upload of an RGBA picture, from its pixels.
+struct OpaqueBlocks {
+    static constexpr int kBlock = 8;
+    int width = 0, height = 0;  // texels
+    bool mipmapped = false;
+    std::vector<std::uint8_t> opaque;  // one per block, 1 where all its texels have alpha 255
+    void make(int width, int height, const Rgba8* pixels, bool mipmapped);
+    // Whether every texel of columns [x0, x1) and rows [y0, y1) is opaque; false for an
+    // empty range or one reaching outside the picture.
+    bool opaqueOver(int x0, int y0, int x1, int y1) const;
+};
+
 class TextureCache {
 public:
     TextureCache() = default;
@@ -30,6 +44,9 @@ public:
 
     // The GL name of the texture's current pixels; 0 for none.
     GLuint get(const std::shared_ptr<Texture>& texture, UploadStats& stats);
+    // What is known of the opacity of the picture uploaded under `name`; null for none
+    // (a coverage picture, a name this cache did not make).
+    const OpaqueBlocks* opaqueBlocks(GLuint name) const;
     void collect();
     void abandon();  // the context is gone: forget the names without deleting them
     size_t size() const { return entries_.size(); }
@@ -41,6 +58,7 @@ private:
         std::uint64_t version = 0;
         int width = 0, height = 0;
         TexelFormat format = TexelFormat::Rgba8;
+        OpaqueBlocks opaque;
     };
     void upload(const Texture& t, Entry& e);
     void uploadMipmaps(int width, int height, const Rgba8* level0,
@@ -73,6 +91,9 @@ public:
 
     // Null for a mesh with nothing to draw.
     GpuMesh* get(const std::shared_ptr<Mesh>& mesh, UploadStats& stats);
+    // What is known of the opacity of the picture uploaded under `name`; null for none
+    // (a coverage picture, a name this cache did not make).
+    const OpaqueBlocks* opaqueBlocks(GLuint name) const;
     void collect();
     void abandon();
     size_t size() const { return entries_.size(); }

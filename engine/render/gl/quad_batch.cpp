@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/render/gl/gpu_cache.hpp"
 #include "engine/render/gl/shader_sources.hpp"
 
 namespace eng::gl {
@@ -33,6 +34,65 @@ void pushQuad(std::vector<QuadVertex>& to, const QuadCorners& q, Color color) {
 }
 
 }  // namespace
+
+void QuadList::opaqueBoxes(const std::function<const OpaqueBlocks*(GLuint)>& blocksOf,
+                           int minPixels, std::vector<ScissorBox>& out) const {
+    out.clear();
+    for (size_t q = 0; q < quadCount(); ++q) {
+        const QuadVertex* v = &vertices_[q * 4];
+        const Run& run = runs_[runOf_[q]];
+        if (run.coverage) continue;
+        if (v[0].a != 255 || v[1].a != 255 || v[2].a != 255 || v[3].a != 255) continue;
+        // Corners bottom-left, bottom-right, top-left, top-right, the picture laid the
+        // same way (no turn, no lean).
+        if (!(v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x &&
+              v[0].v == v[1].v && v[2].v == v[3].v && v[0].u == v[2].u && v[1].u == v[3].u))
+            continue;
+        const float x0 = std::min(v[0].x, v[1].x), x1 = std::max(v[0].x, v[1].x);
+        const float y0 = std::min(v[0].y, v[2].y), y1 = std::max(v[0].y, v[2].y);
+        if (!(x1 - x0 >= 1 && y1 - y0 >= 1) || !(std::fabs(x0) < 1e6f && std::fabs(y0) < 1e6f &&
+                                                 std::fabs(x1) < 1e6f && std::fabs(y1) < 1e6f))
+            continue;
+        int px0 = static_cast<int>(std::ceil(x0)), px1 = static_cast<int>(std::floor(x1));
+        int py0 = static_cast<int>(std::ceil(y0)), py1 = static_cast<int>(std::floor(y1));
+        if (run.scissored) {
+            px0 = std::max(px0, run.scissor.x);
+            py0 = std::max(py0, run.scissor.y);
+            px1 = std::min(px1, run.scissor.x + run.scissor.width);
+            py1 = std::min(py1, run.scissor.y + run.scissor.height);
+        }
+        if (px1 <= px0 || py1 <= py0 ||
+            static_cast<long>(px1 - px0) * static_cast<long>(py1 - py0) < minPixels)
+            continue;
+        if (run.texture != 0) {
+            const OpaqueBlocks* b = blocksOf(run.texture);
+            if (!b) continue;
+            const float w = static_cast<float>(b->width), h = static_cast<float>(b->height);
+            const float u0 = std::min(v[0].u, v[1].u) * w, u1 = std::max(v[0].u, v[1].u) * w;
+            const float t0 = std::min(v[0].v, v[2].v) * h, t1 = std::max(v[0].v, v[2].v) * h;
+            // Bilinear filtering reads a texel round each sample; a minified mipmapped
+            // picture reads smaller levels, each texel of level L the average of 2^L
+            // texels a side (and the next level up blended in).
+            int margin = 1;
+            const float ratio = std::max((u1 - u0) / (x1 - x0), (t1 - t0) / (y1 - y0));
+            if (b->mipmapped && ratio > 0.99f) {
+                const int levels =
+                    static_cast<int>(std::ceil(std::log2(std::max(ratio, 1.0f)))) + 1;
+                if (levels > 12) continue;
+                margin = (2 << levels) + 1;
+            }
+            if (!(std::fabs(u0) < 1e6f && std::fabs(u1) < 1e6f && std::fabs(t0) < 1e6f &&
+                  std::fabs(t1) < 1e6f))
+                continue;
+            if (!b->opaqueOver(static_cast<int>(std::floor(u0)) - margin,
+                               static_cast<int>(std::floor(t0)) - margin,
+                               static_cast<int>(std::ceil(u1)) + margin,
+                               static_cast<int>(std::ceil(t1)) + margin))
+                continue;
+        }
+        out.push_back({px0, py0, px1 - px0, py1 - py0});
+    }
+}
 
 QuadBatch::~QuadBatch() {
     if (vao_) glDeleteVertexArrays(1, &vao_);

@@ -8,6 +8,7 @@
 // (QuadBatch::draw): the 2D layer is gathered while the rasterizer still works on the
 // 3D picture. Its textures are read when the list is drawn.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "engine/render/gl/shader.hpp"
 
 namespace eng::gl {
+
+struct OpaqueBlocks;
 
 struct QuadVertex {
     float x, y, z;
@@ -56,6 +59,14 @@ public:
     size_t quadCount() const { return vertices_.size() / 4; }
     // The draw calls the list takes (runs; one more per kMaxQuads a run holds).
     size_t runCount() const { return runs_.size(); }
+
+    // The boxes (framebuffer pixels, whole pixels inside the quad) that quads of the list
+    // paint wholly opaque: axis-aligned, alpha 1 at every corner, in plain colour or over
+    // texels that `blocksOf(texture)` says are all opaque within the filter's reach, cut
+    // to their scissor box; only boxes of at least `minPixels` pixels. Whatever lies
+    // under such a box is hidden by the 2D layer. Into `out` (cleared first).
+    void opaqueBoxes(const std::function<const OpaqueBlocks*(GLuint)>& blocksOf, int minPixels,
+                     std::vector<ScissorBox>& out) const;
 
     // How many runs back a quad looks for one of its kind.
     static constexpr size_t kLookBack = 16;
