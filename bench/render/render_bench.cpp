@@ -7,7 +7,8 @@
 //
 //   SDL_VIDEODRIVER=offscreen ./build/bench/bench/render/bench_render
 //
-// Counters: median_ms and p99_ms of the frame times, draw_calls and triangles of one
+// Counters: median_ms and p99_ms of the frame times, draw_calls, triangles and
+// hidden_boxes (boxes of the 3D picture left unshaded under opaque 2D panels) of one
 // frame, allocs/frame in steady state, cpu_ms/frame (the CPU time of every thread of the
 // process per frame: the rasterizer's threads and this one; it moves far less with the
 // machine's load than the frame time does, so compare it when the machine is busy), shaded/pixel
@@ -256,6 +257,7 @@ void runScene(benchmark::State& state, int kind, const char* name) {
         state.counters["p99_ms"] = percentile(ms, 0.99);
         state.counters["draw_calls"] = renderer.stats().drawCalls;
         state.counters["triangles"] = renderer.stats().triangles;
+        state.counters["hidden_boxes"] = renderer.stats().hiddenBoxes;
         state.counters["msaa"] = renderer.msaaSamples();
         if (reference)
             g_referenceMedian[state.range(0)] = median;
