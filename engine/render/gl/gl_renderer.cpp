@@ -37,6 +37,15 @@ bool contextIsCurrent() {
 #endif
 }
 
+// The depth value glClear writes (WebGL2 has only the float form).
+void clearDepthTo(float depth) {
+#ifdef __EMSCRIPTEN__
+    glClearDepthf(depth);
+#else
+    glClearDepth(depth);
+#endif
+}
+
 constexpr int kCollectEveryFrames = 300;
 // The 2D layer's opaque boxes close the 3D picture's depth buffer when one covers at
 // least this fraction of the screen (1 / n): a button is not worth the order change.
@@ -485,12 +494,12 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
         // into the window holds the clear colour under the boxes, which the 2D layer then
         // covers wholly.
         glEnable(GL_SCISSOR_TEST);
-        glClearDepth(0);
+        clearDepthTo(0);
         for (const gl::ScissorBox& b : m.hidden) {
             glScissor(b.x, b.y, b.width, b.height);
             glClear(GL_DEPTH_BUFFER_BIT);
         }
-        glClearDepth(1);
+        clearDepthTo(1);
         glDisable(GL_SCISSOR_TEST);
     }
 
