@@ -17,7 +17,9 @@
 //      over it there (single-sampled): UI canvases, then the overlay drawers
 //      (engine/render/overlay.hpp). The window presents it. The 2D layer is gathered
 //      on the CPU (tree walk, text layout, quads) after the 3D draws are flushed, while
-//      the rasterizer works on them, and drawn after the resolve in one upload.
+//      the rasterizer works on them, and drawn after the resolve in one upload. While
+//      the 2D layer hides a large part of the picture with opaque panels, it is gathered
+//      first and the 3D is not shaded under them (RenderStats::hiddenBoxes).
 //
 // GPU copies of textures and meshes are cached and refreshed when their version()
 // moves. Pictures handed ahead (engine/render/draw_ahead.hpp) are uploaded and drawn out
