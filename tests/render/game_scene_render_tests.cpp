@@ -37,19 +37,13 @@ using hr::test::colourDistance;
 
 constexpr int kDrawCallBudget = 100;
 
-class GameSceneRender : public ::testing::Test {
+class GameSceneRender : public hr::test::OffscreenGlTest<> {
 protected:
     // Half the window's default size: the same layout, a quarter of the pixels to shade.
     static constexpr int kWidth = 270, kHeight = 480;
 
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        hr::test::keepVideoLoaded();
-    }
     void SetUp() override {
-        std::string error;
-        context = hr::test::offscreenContext(kWidth, kHeight, error);
-        if (!context) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
+        if (!openContext(kWidth, kHeight)) return;
         engine = std::make_unique<eng::Engine>(hr::test::headlessConfig());
         engine->setScreenSize(context->drawableSize());
         engine->addSystem<eng::PhysicsWorld>();
@@ -124,7 +118,6 @@ protected:
         return off;
     }
 
-    std::unique_ptr<eng::GlContext> context;
     std::unique_ptr<eng::Engine> engine;
     eng::GlRenderer* renderer = nullptr;
 };

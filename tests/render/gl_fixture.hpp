@@ -28,20 +28,35 @@ inline std::unique_ptr<eng::GlContext> offscreenContext(int width, int height, s
     return eng::GlContext::create(o, error);
 }
 
-class GlSceneTest : public ::testing::Test {
+// A fixture (over `Base`, e.g. a parameterised test) holding a hidden GL context. Its
+// SetUp begins with `if (!openContext(width, height)) return;`: when no context can be
+// made at all, the test is marked skipped with the reason and its body does not run.
+// Members of the fixture built on it go before `context`, their GL objects with them.
+template <typename Base = ::testing::Test>
+class OffscreenGlTest : public Base {
 protected:
-    // Small pictures keep software rendering fast; portrait like the game.
-    static constexpr int kWidth = 108, kHeight = 192;
-
     static void SetUpTestSuite() {
         // No X server needed: SDL makes the context through EGL.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         keepVideoLoaded();
     }
-    void SetUp() override {
+    bool openContext(int width, int height) {
         std::string error;
-        context = offscreenContext(kWidth, kHeight, error);
-        if (!context) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
+        context = offscreenContext(width, height, error);
+        if (!context) [&] { GTEST_SKIP() << "no OpenGL context can be made here: " << error; }();
+        return context != nullptr;
+    }
+
+    std::unique_ptr<eng::GlContext> context;
+};
+
+class GlSceneTest : public OffscreenGlTest<> {
+protected:
+    // Small pictures keep software rendering fast; portrait like the game.
+    static constexpr int kWidth = 108, kHeight = 192;
+
+    void SetUp() override {
+        if (!openContext(kWidth, kHeight)) return;
         engine = std::make_unique<eng::Engine>(headlessConfig());
         engine->setScreenSize(context->drawableSize());
         renderer = &engine->addSystem<eng::GlRenderer>();
@@ -73,7 +88,6 @@ protected:
         context->swapBuffers();
     }
 
-    std::unique_ptr<eng::GlContext> context;
     std::unique_ptr<eng::Engine> engine;
     eng::GlRenderer* renderer = nullptr;
 };

@@ -59,16 +59,10 @@ void writeAll(const fs::path& file, const std::vector<char>& bytes) {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-class ProgramBinaries : public ::testing::Test {
+class ProgramBinaries : public hr::test::OffscreenGlTest<> {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        hr::test::keepVideoLoaded();
-    }
     void SetUp() override {
-        std::string error;
-        context = hr::test::offscreenContext(kSize, kSize, error);
-        if (!context) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
+        if (!openContext(kSize, kSize)) return;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("hr-programs-") + std::to_string(getpid()) + "-" +
                            info->test_suite_name() + "-" + info->name();
@@ -112,7 +106,6 @@ protected:
         return draw(p);
     }
 
-    std::unique_ptr<eng::GlContext> context;
     fs::path folder;
     GLuint vao = 0;
 };

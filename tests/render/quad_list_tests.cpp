@@ -266,16 +266,11 @@ TEST(QuadListHidden, LeaningQuadsHideNothing) {
     EXPECT_TRUE(boxes.empty());
 }
 
-class GlQuadList : public ::testing::Test {
+class GlQuadList : public hr::test::OffscreenGlTest<> {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        hr::test::keepVideoLoaded();
-    }
     void SetUp() override {
+        if (!openContext(kSize, kSize)) return;
         std::string error;
-        context = hr::test::offscreenContext(kSize, kSize, error);
-        if (!context) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
         ASSERT_TRUE(batch.init(error)) << error;
         glViewport(0, 0, kSize, kSize);
         glEnable(GL_BLEND);
@@ -389,7 +384,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<GlContext> context;
     gl::QuadBatch batch;
     QuadList list;
     std::vector<GLuint> textures;

@@ -42,18 +42,9 @@ Rgba8 expectedAt(int x, int y) {
     return c;
 }
 
-class Resolve : public ::testing::TestWithParam<int> {
+class Resolve : public hr::test::OffscreenGlTest<::testing::TestWithParam<int>> {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        hr::test::keepVideoLoaded();
-    }
-    void SetUp() override {
-        std::string error;
-        context = hr::test::offscreenContext(kWindow, kWindow, error);
-        if (!context) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
-    }
-    std::unique_ptr<GlContext> context;
+    void SetUp() override { openContext(kWindow, kWindow); }
 };
 
 TEST_P(Resolve, TheCopyIsExactAndStaysWithinThePicture) {
