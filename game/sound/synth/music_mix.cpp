@@ -116,7 +116,7 @@ std::vector<std::int16_t> LoopMix::mixdown(float roomSize, float roomWet, float 
         std::span<float> echo = std::span(*wet).subspan(loopFrames_);
         const KeptSamples kept = keepInSteps(echo);
         for (size_t i = 0; i < echo.size(); ++i)
-            echo[i] = i < kept.size() ? kept[i] : 0.0f;
+            echo[i] = kept.at(i);
     }
     foldTail(wetLeft, loopFrames_);
     foldTail(wetRight, loopFrames_);

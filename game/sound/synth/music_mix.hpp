@@ -31,6 +31,8 @@ struct KeptSamples {
     size_t size() const { return steps.size(); }
     bool empty() const { return steps.empty(); }
     float operator[](size_t i) const { return static_cast<float>(steps[i]) * step; }
+    // The sample at `i` wherever it lies: past the kept end, silence.
+    float at(size_t i) const { return i < steps.size() ? (*this)[i] : 0.0f; }
 };
 // `samples` in steps of their loudest / 32767, each the nearest one; a sample that is not
 // a number is kept as silence.

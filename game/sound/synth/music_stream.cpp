@@ -315,8 +315,8 @@ const ScoreTrack::Mastering* ScoreTrack::mastering(const std::atomic<bool>& stop
                 const size_t i = pass.start() + k;
                 float wl = pass.wetLeft()[k], wr = pass.wetRight()[k];
                 for (size_t at = i; at < echo; at += loop) {
-                    wl += at < m.echoLeft.size() ? m.echoLeft[at] : 0.0f;
-                    wr += at < m.echoRight.size() ? m.echoRight[at] : 0.0f;
+                    wl += m.echoLeft.at(at);
+                    wr += m.echoRight.at(at);
                 }
                 p = std::max(p, std::fabs(pass.dryLeft()[k] + wl));
                 p = std::max(p, std::fabs(pass.dryRight()[k] + wr));
@@ -377,8 +377,8 @@ bool ScoreReader::fillPiece(const std::atomic<bool>& stop) {
         size_t i = a + k;
         float wl = pass_->wetLeft()[k], wr = pass_->wetRight()[k];
         for (size_t at = i; at < echo; at += loop) {
-            wl += at < master_->echoLeft.size() ? master_->echoLeft[at] : 0.0f;
-            wr += at < master_->echoRight.size() ? master_->echoRight[at] : 0.0f;
+            wl += master_->echoLeft.at(at);
+            wr += master_->echoRight.at(at);
         }
         piece_[2 * k] = toSample16((pass_->dryLeft()[k] + wl) * master_->gain);
         piece_[2 * k + 1] = toSample16((pass_->dryRight()[k] + wr) * master_->gain);
