@@ -47,6 +47,23 @@ void fillScales(const btConstraintArray& rows, std::vector<double>& out) {
         out[static_cast<size_t>(i)] = 1. / static_cast<double>(rows[i].m_jacDiagABInv);
 }
 
+// Bullet gives each contact with rolling friction a spinning row as well, limited by the
+// pair's spinning friction. Where that is zero (nothing here spins against a surface) the
+// row's limits are both zero: every pass works it out, clamps it to nothing and applies
+// nothing. Such rows go before the passes; the others keep their order, and nothing reads
+// a rolling row's impulse after the solve, so the bodies come out the same.
+int dropInertRows(btConstraintArray& rows) {
+    int kept = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].m_friction == btScalar(0)) continue;
+        if (kept != i) rows[kept] = rows[i];
+        ++kept;
+    }
+    const int dropped = rows.size() - kept;
+    rows.resizeNoInitialize(kept);
+    return dropped;
+}
+
 // The residual a row reports: its impulse change over its diagonal, rounded to float.
 inline btScalar squaredResidual(btScalar delta, double scale) {
     const btScalar r = static_cast<btScalar>(scale * static_cast<double>(delta));
@@ -67,6 +84,8 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     btIDebugDraw* debugDrawer) {
     const btScalar result = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
         bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    passes_.droppedRows +=
+        static_cast<std::uint64_t>(dropInertRows(m_tmpSolverContactRollingFrictionConstraintPool));
     fillScales(m_tmpSolverContactConstraintPool, contactScale_);
     fillScales(m_tmpSolverContactFrictionConstraintPool, frictionScale_);
     fillScales(m_tmpSolverContactRollingFrictionConstraintPool, rollingScale_);
