@@ -112,6 +112,17 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     return result;
 }
 
+void ContactSolver::convertContacts(btPersistentManifold** manifolds, int numManifolds,
+                                    const btContactSolverInfo& info) {
+    // Bullet converts every manifold of the islands, most of them empty (pairs whose
+    // boxes overlap but whose shapes are apart): each still looks up or makes a solver
+    // body for both objects. An empty one adds no row, and a body it would add (a
+    // kinematic one, or the shared static body) is only written back unchanged, so the
+    // rows and their order, and with them the bodies, come out the same.
+    for (int i = 0; i < numManifolds; ++i)
+        if (manifolds[i]->getNumContacts() > 0) convertContact(manifolds[i], info);
+}
+
 btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** bodies,
                                              int numBodies, btPersistentManifold** manifolds,
                                              int numManifolds, btTypedConstraint** constraints,

@@ -9,7 +9,8 @@
 // operation (so the same bits come out: a replayed game stays the same game), inlined,
 // with each row's residual scale (1 / its diagonal, in double, as Bullet works it out)
 // computed once per solve instead of once per row and pass. Spinning-friction rows
-// whose limits are zero are dropped before the passes (see dropInertRows).
+// whose limits are zero are dropped before the passes (see dropInertRows), and manifolds
+// without a point (most of a step's: pairs whose boxes overlap) are not converted at all.
 //
 // Only the case this world uses is taken over: contacts without joints, rows in their
 // own order (no randomised order, no interleaving of contact and friction rows). Any
@@ -39,6 +40,8 @@ protected:
                                           btTypedConstraint** constraints, int numConstraints,
                                           const btContactSolverInfo& info,
                                           btIDebugDraw* debugDrawer) override;
+    void convertContacts(btPersistentManifold** manifolds, int numManifolds,
+                         const btContactSolverInfo& info) override;
     btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
                                   btPersistentManifold** manifolds, int numManifolds,
                                   btTypedConstraint** constraints, int numConstraints,
