@@ -1,6 +1,7 @@
 #include "engine/physics/detail/bullet_filters.hpp"
 
 #include "engine/core/object.hpp"
+#include "engine/physics/detail/predictive_contacts.hpp"
 
 namespace eng::detail {
 namespace {
@@ -175,13 +176,15 @@ bool Dispatcher::nearSweptPath(const btCollisionObject* body, const btCollisionO
 
 void DynamicsWorld::createPredictiveContacts(btScalar dt) {
     // What Bullet does here, except that its clear() of the list frees the storage,
-    // so the next fast ball allocated it again: resize(0) keeps it.
+    // so the next fast ball allocated it again: resize(0) keeps it; and the sweeps are
+    // worked out in closed form (predictive_contacts.hpp).
     for (int i = 0; i < m_predictiveManifolds.size(); ++i)
         m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
     m_predictiveManifolds.resize(0);
     if (m_nonStaticRigidBodies.size() == 0) return;
     dispatcher_.beginSweeps(dt);
-    createPredictiveContactsInternal(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), dt);
+    addPredictiveContacts(*this, &m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), dt,
+                          m_predictiveManifolds);
     dispatcher_.endSweeps();
 }
 
