@@ -1,9 +1,11 @@
 // The world's contact solver against Bullet's own: two plain Bullet worlds built alike,
 // one solving with each, must keep every body bit for bit the same, step after step,
 // through bounces, resting stacks, sliding and rolling (friction and rolling friction
-// rows), and balls knocking into each other.
+// rows), and balls knocking into each other; with spinning friction and without it (the
+// game's case, whose spinning rows can never push and are dropped before the passes).
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -24,7 +26,10 @@ struct World {
     btSphereShape ball{0.12f};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
-    explicit World(std::unique_ptr<btConstraintSolver> s) : solver(std::move(s)) {
+    float spinning;  // of every body
+
+    World(std::unique_ptr<btConstraintSolver> s, float spinningFriction)
+        : solver(std::move(s)), spinning(spinningFriction) {
         world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, solver.get(),
                                                           &config);
         world->setGravity(btVector3(0, -9.81f, 0));
@@ -45,7 +50,7 @@ struct World {
         info.m_startWorldTransform = btTransform(turn, at);
         info.m_friction = 0.7f;
         info.m_rollingFriction = 0.02f;
-        info.m_spinningFriction = 0.01f;
+        info.m_spinningFriction = spinning;
         info.m_restitution = 0.3f;
         bodies.push_back(std::make_unique<btRigidBody>(info));
         world->addRigidBody(bodies.back().get());
@@ -58,7 +63,7 @@ struct World {
         info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), at);
         info.m_friction = 0.6f;
         info.m_rollingFriction = 0.05f;
-        info.m_spinningFriction = 0.02f;
+        info.m_spinningFriction = spinning;
         info.m_restitution = 0.7f;
         bodies.push_back(std::make_unique<btRigidBody>(info));
         btRigidBody& b = *bodies.back();
@@ -85,11 +90,14 @@ bool sameBits(const btVector3& a, const btVector3& b) {
     return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
 }
 
-TEST(ContactSolver, SolvesEveryStepToTheSameBitsAsBulletsOwnSolver) {
-    World bullet(std::make_unique<btSequentialImpulseConstraintSolver>());
+class ContactSolverSpinning : public ::testing::TestWithParam<float> {};
+
+TEST_P(ContactSolverSpinning, SolvesEveryStepToTheSameBitsAsBulletsOwnSolver) {
+    const float spinning = GetParam();
+    World bullet(std::make_unique<btSequentialImpulseConstraintSolver>(), spinning);
     auto solver = std::make_unique<eng::detail::ContactSolver>();
     const eng::detail::ContactSolver& counts = *solver;
-    World ours(std::move(solver));
+    World ours(std::move(solver), spinning);
     int stepsWithContacts = 0;
     for (int step = 0; step < 400; ++step) {
         bullet.world->stepSimulation(0.02f, 0);
@@ -114,6 +122,23 @@ TEST(ContactSolver, SolvesEveryStepToTheSameBitsAsBulletsOwnSolver) {
     EXPECT_GT(counts.passes().contactRows, 10000u);
     EXPECT_GT(counts.passes().frictionRows, 10000u);
     EXPECT_GT(counts.passes().rollingRows, 10000u);
+    // Spinning rows are dropped exactly when they cannot push: one per rolling contact,
+    // beside its two rolling rows, which then go through up to ten passes each (fewer
+    // when a solve settles early).
+    const std::uint64_t dropped = counts.passes().droppedRows;
+    if (spinning > 0) {
+        EXPECT_EQ(dropped, 0u);
+    } else {
+        EXPECT_GT(dropped, 1000u);
+        EXPECT_LE(counts.passes().rollingRows, dropped * 2 * 10);
+        EXPECT_GT(counts.passes().rollingRows, dropped * 2 * 9);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Friction, ContactSolverSpinning, ::testing::Values(0.015f, 0.0f),
+                         [](const ::testing::TestParamInfo<float>& p) {
+                             return p.param > 0 ? std::string("WithSpinningFriction")
+                                                : std::string("WithoutSpinningFriction");
+                         });
 
 }  // namespace

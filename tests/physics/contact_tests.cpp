@@ -457,3 +457,40 @@ TEST_F(Contacts, ABallMuchLargerThanABoxStillRestsOnIt) {
     EXPECT_LT(body(b).velocity().length(), 0.05f);
     EXPECT_GT(log.count("stay post"), 50);
 }
+
+// A ball rolling down a ramp touches it at one point. Bullet keeps a pair's old points
+// until they drift apart, so a rolling ball's manifold used to hold two to four: where
+// it touched in the last few steps, each solved as a contact of its own. Every collision
+// event reports one point, whichever way round the pair was made; and
+// the ball rolls (its spin keeps up with its speed) rather than sliding.
+class RollingDown : public hr::test::PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RollingDown, ABallRollingDownARampTouchesItAtOnePoint) {
+    constexpr float kRadius = 0.185f, kTiltDeg = 8;
+    const bool ballFirst = GetParam();
+    auto makeRamp = [&] {
+        eng::Object& ramp = box("ramp", {0, 0, 0}, {1, 0.2f, 6});
+        ramp.transform().setRotation(eng::Quat::euler(kTiltDeg, 0, 0));
+    };
+    if (!ballFirst) makeRamp();
+    eng::Object& b = ball("ball", {0, 0.1f + kRadius + 0.02f, -2}, kRadius, 1.0f);
+    if (ballFirst) makeRamp();
+    auto& log = b.addComponent<hr::test::EventLog>();
+    steps(60);
+    int touching = 0;
+    for (const eng::Collision& c : log.collisions) {
+        if (c.contactCount == 0) continue;  // an exit
+        ++touching;
+        ASSERT_EQ(c.contactCount, 1) << "event " << touching;
+    }
+    EXPECT_GT(touching, 40);
+    const float speed = body(b).velocity().length();
+    EXPECT_GT(speed, 0.5f) << "the ball did not get going";
+    EXPECT_NEAR(body(b).angularVelocity().length() * kRadius, speed, 0.1f * speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contacts, RollingDown, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? std::string("BallMadeFirst")
+                                            : std::string("RampMadeFirst");
+                         });

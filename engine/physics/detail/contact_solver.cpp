@@ -16,16 +16,25 @@ inline void applyImpulse(btSolverBody& body, const btVector3& normal, const btVe
     body.internalApplyImpulse(normal * body.internalGetInvMass(), angular, impulse);
 }
 
+// Which side of a row is the solver's fixed body (every static collider shares it): its
+// velocity changes are zero and stay zero (Bullet applies nothing to it), so the terms
+// for it add nothing and are left out.
+enum class Fixed { None, A, B };
+
 // One row, as Bullet's scalar row solver works it (same operations in the same order):
 // the impulse change that brings the row's relative velocity to its target, clamped so
 // the accumulated impulse stays within the row's limits, applied to both bodies.
-template <bool kUpperLimit>
+template <bool kUpperLimit, Fixed kFixed>
 inline btScalar solveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
     btScalar delta = c.m_rhs - btScalar(c.m_appliedImpulse) * c.m_cfm;
-    const btScalar towardA = towardBody(c.m_contactNormal1, c.m_relpos1CrossNormal, a);
-    const btScalar towardB = towardBody(c.m_contactNormal2, c.m_relpos2CrossNormal, b);
-    delta -= towardA * c.m_jacDiagABInv;
-    delta -= towardB * c.m_jacDiagABInv;
+    if constexpr (kFixed != Fixed::A) {
+        const btScalar towardA = towardBody(c.m_contactNormal1, c.m_relpos1CrossNormal, a);
+        delta -= towardA * c.m_jacDiagABInv;
+    }
+    if constexpr (kFixed != Fixed::B) {
+        const btScalar towardB = towardBody(c.m_contactNormal2, c.m_relpos2CrossNormal, b);
+        delta -= towardB * c.m_jacDiagABInv;
+    }
     const btScalar sum = btScalar(c.m_appliedImpulse) + delta;
     if (sum < c.m_lowerLimit) {
         delta = c.m_lowerLimit - c.m_appliedImpulse;
@@ -36,15 +45,43 @@ inline btScalar solveRow(btSolverBody& a, btSolverBody& b, const btSolverConstra
     } else {
         c.m_appliedImpulse = sum;
     }
-    applyImpulse(a, c.m_contactNormal1, c.m_angularComponentA, delta);
-    applyImpulse(b, c.m_contactNormal2, c.m_angularComponentB, delta);
+    if constexpr (kFixed != Fixed::A)
+        applyImpulse(a, c.m_contactNormal1, c.m_angularComponentA, delta);
+    if constexpr (kFixed != Fixed::B)
+        applyImpulse(b, c.m_contactNormal2, c.m_angularComponentB, delta);
     return delta;
+}
+
+template <bool kUpperLimit>
+inline btScalar solveRow(btSolverBody* bodies, int fixedBody, const btSolverConstraint& c) {
+    btSolverBody& a = bodies[c.m_solverBodyIdA];
+    btSolverBody& b = bodies[c.m_solverBodyIdB];
+    if (c.m_solverBodyIdB == fixedBody) return solveRow<kUpperLimit, Fixed::B>(a, b, c);
+    if (c.m_solverBodyIdA == fixedBody) return solveRow<kUpperLimit, Fixed::A>(a, b, c);
+    return solveRow<kUpperLimit, Fixed::None>(a, b, c);
 }
 
 void fillScales(const btConstraintArray& rows, std::vector<double>& out) {
     out.resize(static_cast<size_t>(rows.size()));
     for (int i = 0; i < rows.size(); ++i)
         out[static_cast<size_t>(i)] = 1. / static_cast<double>(rows[i].m_jacDiagABInv);
+}
+
+// Bullet gives each contact with rolling friction a spinning row as well, limited by the
+// pair's spinning friction. Where that is zero (nothing here spins against a surface) the
+// row's limits are both zero: every pass works it out, clamps it to nothing and applies
+// nothing. Such rows go before the passes; the others keep their order, and nothing reads
+// a rolling row's impulse after the solve, so the bodies come out the same.
+int dropInertRows(btConstraintArray& rows) {
+    int kept = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].m_friction == btScalar(0)) continue;
+        if (kept != i) rows[kept] = rows[i];
+        ++kept;
+    }
+    const int dropped = rows.size() - kept;
+    rows.resizeNoInitialize(kept);
+    return dropped;
 }
 
 // The residual a row reports: its impulse change over its diagonal, rounded to float.
@@ -67,6 +104,8 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     btIDebugDraw* debugDrawer) {
     const btScalar result = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
         bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    passes_.droppedRows +=
+        static_cast<std::uint64_t>(dropInertRows(m_tmpSolverContactRollingFrictionConstraintPool));
     fillScales(m_tmpSolverContactConstraintPool, contactScale_);
     fillScales(m_tmpSolverContactFrictionConstraintPool, frictionScale_);
     fillScales(m_tmpSolverContactRollingFrictionConstraintPool, rollingScale_);
@@ -103,13 +142,14 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
     passes_.frictionRows += static_cast<std::uint64_t>(frictions);
     passes_.rollingRows += static_cast<std::uint64_t>(rollings);
     btSolverBody* solverBodies = &m_tmpSolverBodyPool[0];
+    // Bullet's shared body for everything static (-1 before any static body took part).
+    const int fixedBody = m_fixedBodyId;
     btSolverConstraint* contactRows = contacts ? &m_tmpSolverContactConstraintPool[0] : nullptr;
 
     for (int j = 0; j < contacts; ++j) {
         const int k = m_orderTmpConstraintPool[j];
         const btSolverConstraint& row = contactRows[k];
-        const btScalar delta = solveRow<false>(solverBodies[row.m_solverBodyIdA],
-                                               solverBodies[row.m_solverBodyIdB], row);
+        const btScalar delta = solveRow<false>(solverBodies, fixedBody, row);
         residual = btMax(residual, squaredResidual(delta, contactScale_[static_cast<size_t>(k)]));
     }
     for (int j = 0; j < frictions; ++j) {
@@ -119,8 +159,7 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
         if (total > btScalar(0)) {
             row.m_lowerLimit = -(row.m_friction * total);
             row.m_upperLimit = row.m_friction * total;
-            const btScalar delta = solveRow<true>(solverBodies[row.m_solverBodyIdA],
-                                                  solverBodies[row.m_solverBodyIdB], row);
+            const btScalar delta = solveRow<true>(solverBodies, fixedBody, row);
             residual =
                 btMax(residual, squaredResidual(delta, frictionScale_[static_cast<size_t>(k)]));
         }
@@ -133,8 +172,7 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
             if (magnitude > row.m_friction) magnitude = row.m_friction;
             row.m_lowerLimit = -magnitude;
             row.m_upperLimit = magnitude;
-            const btScalar delta = solveRow<true>(solverBodies[row.m_solverBodyIdA],
-                                                  solverBodies[row.m_solverBodyIdB], row);
+            const btScalar delta = solveRow<true>(solverBodies, fixedBody, row);
             residual =
                 btMax(residual, squaredResidual(delta, rollingScale_[static_cast<size_t>(j)]));
         }

@@ -8,7 +8,8 @@
 // runs the same passes in the same order with the same arithmetic, operation for
 // operation (so the same bits come out: a replayed game stays the same game), inlined,
 // with each row's residual scale (1 / its diagonal, in double, as Bullet works it out)
-// computed once per solve instead of once per row and pass.
+// computed once per solve instead of once per row and pass. Spinning-friction rows
+// whose limits are zero are dropped before the passes (see dropInertRows).
 //
 // Only the case this world uses is taken over: contacts without joints, rows in their
 // own order (no randomised order, no interleaving of contact and friction rows). Any
@@ -24,9 +25,11 @@ class ContactSolver final : public btSequentialImpulseConstraintSolver {
 public:
     ContactSolver();
 
-    // Rows gone through by this solver's own passes (Bullet's fallback not counted).
+    // Rows gone through by this solver's own passes (Bullet's fallback not counted), and
+    // rolling rows dropped before the passes because they could never push.
     struct Passes {
         std::uint64_t contactRows = 0, frictionRows = 0, rollingRows = 0;
+        std::uint64_t droppedRows = 0;
     };
     const Passes& passes() const { return passes_; }
 

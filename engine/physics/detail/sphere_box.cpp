@@ -68,11 +68,27 @@ void SphereBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
     }
     const btVector3 out = placed.getBasis() * normal;
     // The normal is on the second body of the pair, pointing at the first.
-    if (!swapped_)
-        result->addContactPoint(out, placed * nearest, distance);
-    else
-        result->addContactPoint(-out, centre - out * radius, distance);
-    if (ownManifold_) result->refreshContactPoints();
+    const btVector3 normalOnB = swapped_ ? -out : out;
+    result->addContactPoint(normalOnB, swapped_ ? centre - out * radius : placed * nearest,
+                            distance);
+    if (ownManifold_) {
+        keepOnly(normalOnB, distance);
+        result->refreshContactPoints();
+    }
+}
+
+void SphereBoxAlgorithm::keepOnly(const btVector3& normalOnB, btScalar distance) {
+    // The point just added (Bullet matched it to the one it continues, keeping that
+    // one's impulse for the solver's warm start) is the one with this step's normal and
+    // distance; the rest are where the sphere touched in earlier steps.
+    int fresh = -1;
+    for (int i = 0; i < manifold_->getNumContacts() && fresh < 0; ++i) {
+        const btManifoldPoint& p = manifold_->getContactPoint(i);
+        if (p.m_distance1 == distance && p.m_normalWorldOnB == normalOnB) fresh = i;
+    }
+    if (fresh < 0) return;
+    for (int i = manifold_->getNumContacts() - 1; i >= 0; --i)
+        if (i != fresh) manifold_->removeContactPoint(i);
 }
 
 btCollisionAlgorithm* SphereBoxAlgorithm::CreateFunc::CreateCollisionAlgorithm(

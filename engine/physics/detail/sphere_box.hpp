@@ -8,9 +8,13 @@
 // round the pair comes, so it is only fit for triggers.
 //
 // Like Bullet's convex test it reports a contact from touching distance up to the
-// manifold's breaking threshold (the solver takes those as speculative), one point per
-// pair, refreshed from step to step in the pair's manifold. The box is its full size
-// with its margin (Bullet's convex test rounds its edges by that margin).
+// manifold's breaking threshold (the solver takes those as speculative). A sphere touches
+// a box at one point: the pair's manifold keeps only this step's (with the impulse of the
+// point it continues, for the solver's warm start), not the points a rolling ball left
+// behind in earlier steps, which Bullet would keep until they drift apart. Those each
+// added a contact, a friction and three rolling rows to every solver pass, and let a
+// ball's rolling resistance grow with how many happened to be kept. The box is its full
+// size with its margin (Bullet's convex test rounds its edges by that margin).
 #include <btBulletCollisionCommon.h>
 
 namespace eng::detail {
@@ -42,6 +46,9 @@ public:
     };
 
 private:
+    // Drops every point of the pair's manifold but the one this step added.
+    void keepOnly(const btVector3& normalOnB, btScalar distance);
+
     btPersistentManifold* manifold_;
     bool ownManifold_ = false;
     bool swapped_;
