@@ -107,32 +107,33 @@ void sweepSphereThroughWorld(btCollisionWorld& world, btScalar radius, const btT
 }
 
 void addPredictiveContacts(btCollisionWorld& world, btRigidBody* const* bodies, int count,
-                           btScalar dt, btAlignedObjectArray<btPersistentManifold*>& manifolds) {
+                           btScalar dt, btAlignedObjectArray<btPersistentManifold*>& manifolds,
+                           SweepWatcher* watcher) {
     const btDispatcherInfo& info = world.getDispatchInfo();
     btDispatcher* dispatcher = world.getDispatcher();
-    btTransform predicted;
     for (int i = 0; i < count; ++i) {
         btRigidBody* body = bodies[i];
         body->setHitFraction(1);
         if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
-        body->predictIntegratedTransform(dt, predicted);
+        // Where the step takes the centre, as predictIntegratedTransform puts it (the same
+        // arithmetic); its turn is not needed, the sweep keeps the body's own.
         const btVector3& from = body->getWorldTransform().getOrigin();
-        const btScalar squareMotion = (predicted.getOrigin() - from).length2();
+        const btVector3 predicted = from + body->getLinearVelocity() * dt;
+        const btScalar squareMotion = (predicted - from).length2();
         const btScalar threshold = body->getCcdSquareMotionThreshold();
         if (!info.m_useContinuous || threshold == 0 || !(threshold < squareMotion)) continue;
         if (!body->getCollisionShape()->isConvex()) continue;
 
-        ClosestNotMeSweep sweep(body, from, predicted.getOrigin(), dispatcher,
-                                info.m_allowedCcdPenetration);
+        ClosestNotMeSweep sweep(body, from, predicted, dispatcher, info.m_allowedCcdPenetration);
         sweep.m_collisionFilterGroup = body->getBroadphaseProxy()->m_collisionFilterGroup;
         sweep.m_collisionFilterMask = body->getBroadphaseProxy()->m_collisionFilterMask;
-        btTransform to = predicted;
-        to.setBasis(body->getWorldTransform().getBasis());
+        const btTransform to(body->getWorldTransform().getBasis(), predicted);
+        if (watcher) watcher->aboutToSweep(*body, from, predicted);
         sweepSphereThroughWorld(world, body->getCcdSweptSphereRadius(), body->getWorldTransform(),
                                 to, sweep);
         if (!sweep.hasHit() || !(sweep.m_closestHitFraction < 1)) continue;
 
-        const btVector3 travel = (predicted.getOrigin() - from) * sweep.m_closestHitFraction;
+        const btVector3 travel = (predicted - from) * sweep.m_closestHitFraction;
         const btScalar distance = travel.dot(-sweep.m_hitNormalWorld);
         btPersistentManifold* manifold =
             dispatcher->getNewManifold(body, sweep.m_hitCollisionObject);

@@ -48,9 +48,20 @@ void sweepSphereThroughWorld(btCollisionWorld& world, btScalar radius, const btT
                              const btTransform& to, btCollisionWorld::ConvexResultCallback& result,
                              btScalar allowedPenetration = 0);
 
+// Told of each body's path just before it is swept (the dispatcher's filters use it).
+class SweepWatcher {
+public:
+    virtual void aboutToSweep(const btRigidBody& body, const btVector3& from,
+                              const btVector3& to) = 0;
+
+protected:
+    ~SweepWatcher() = default;
+};
+
 // The predictive contacts of `count` bodies over a step of `dt`, appended to `manifolds`
 // (manifolds from the world's dispatcher, released by the caller as Bullet's are).
 void addPredictiveContacts(btCollisionWorld& world, btRigidBody* const* bodies, int count,
-                           btScalar dt, btAlignedObjectArray<btPersistentManifold*>& manifolds);
+                           btScalar dt, btAlignedObjectArray<btPersistentManifold*>& manifolds,
+                           SweepWatcher* watcher = nullptr);
 
 }  // namespace eng::detail
