@@ -253,10 +253,14 @@ void expectAgreeingHits(const Sweeps& s, const Truth& truth, const btCollisionOb
                         double length) {
     ASSERT_TRUE(s.ours.hasHit());
     EXPECT_EQ(s.ours.m_hitCollisionObject, &target);
-    EXPECT_NEAR(s.ours.m_closestHitFraction, truth.fraction, 2e-5 / length + 1e-6);
-    EXPECT_LE(s.ours.m_closestHitFraction, truth.fraction + 1e-6) << "never after the contact";
     const btVector3& from = s.ours.m_convexFromWorld;
     const btVector3& to = s.ours.m_convexToWorld;
+    // How fast the ball closes in, per unit of fraction: a float's rounding of the
+    // positions (a few 1e-7) moves the contact by that over this.
+    const double approach = -s.ours.m_hitNormalWorld.dot(to - from);
+    const double rounding = 1e-6 + 1e-6 / std::max(approach, 0.01);
+    EXPECT_NEAR(s.ours.m_closestHitFraction, truth.fraction, 2e-5 / length + rounding);
+    EXPECT_LE(s.ours.m_closestHitFraction, truth.fraction + rounding) << "never after the contact";
     btTransform partAt;
     const btCollisionShape& part = partOf(target, s.ours.part, partAt);
     EXPECT_NEAR(trueContact(part, partAt, from, to, kSweptRadius).fraction, truth.fraction, 1e-6)
@@ -268,7 +272,6 @@ void expectAgreeingHits(const Sweeps& s, const Truth& truth, const btCollisionOb
     EXPECT_LE(s.bullet.m_closestHitFraction, s.ours.m_closestHitFraction + 1e-5);
     // Bullet stops advancing within 0.001 of the contact: that far back along the path,
     // at most, by the ball's rate of approach.
-    const double approach = -s.ours.m_hitNormalWorld.dot(to - from);
     const double early = 0.0011 / approach + 1e-5;
     if (approach > 0.05 * length) {
         EXPECT_LE(s.ours.m_closestHitFraction - s.bullet.m_closestHitFraction, early);
