@@ -1,6 +1,7 @@
 #include "engine/physics/detail/bullet_filters.hpp"
 
 #include "engine/core/object.hpp"
+#include "engine/physics/detail/predictive_contacts.hpp"
 
 namespace eng::detail {
 namespace {
@@ -135,37 +136,40 @@ btCollisionAlgorithm* Dispatcher::findAlgorithm(const btCollisionObjectWrapper* 
 
 bool Dispatcher::needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) {
     if (sweeping) {
+        // The box test first: it is the cheapest, and turns most candidates away.
+        if (!nearSweptPath(body0, body1)) return false;
         const Collider* a = colliderOf(body0);
         const Collider* b = colliderOf(body1);
         if (!a || !b) return false;
         if (modeOf(*a) != BodyMode::Static && modeOf(*b) != BodyMode::Static) return false;
         if (sameAssembly(*a, *b)) return false;  // a ball never sweeps into its own parts
-        if (!btCollisionDispatcher::needsResponse(body0, body1)) return false;
-        return nearSweptPath(body0, body1);
+        return btCollisionDispatcher::needsResponse(body0, body1);
     }
     return btCollisionDispatcher::needsResponse(body0, body1);
+}
+
+void Dispatcher::aboutToSweep(const btRigidBody& body, const btVector3& from, const btVector3& to) {
+    // The path swept: from where the body is to where this step takes it, a sphere of
+    // the swept radius; widened well past any tolerance of the sweep.
+    constexpr btScalar kSlack = 0.1f;
+    const btScalar pad = body.getCcdSweptSphereRadius() + kSlack;
+    const btVector3 widen(pad, pad, pad);
+    pathLo_ = from;
+    pathLo_.setMin(to);
+    pathHi_ = from;
+    pathHi_.setMax(to);
+    pathLo_ -= widen;
+    pathHi_ += widen;
+    swept_ = &body;
 }
 
 bool Dispatcher::nearSweptPath(const btCollisionObject* body, const btCollisionObject* other) {
     const btRigidBody* me = btRigidBody::upcast(body);
     if (!me) return true;  // not the swept one: no opinion
     if (me != swept_) {
-        // The path Bullet sweeps: from where the body is to where this step takes it,
-        // a sphere of the swept radius; widened well past any tolerance of the sweep.
-        constexpr btScalar kSlack = 0.1f;
         btTransform predicted;
         const_cast<btRigidBody*>(me)->predictIntegratedTransform(sweepStep_, predicted);
-        const btVector3& from = me->getWorldTransform().getOrigin();
-        const btVector3& to = predicted.getOrigin();
-        const btScalar pad = me->getCcdSweptSphereRadius() + kSlack;
-        const btVector3 widen(pad, pad, pad);
-        pathLo_ = from;
-        pathLo_.setMin(to);
-        pathHi_ = from;
-        pathHi_.setMax(to);
-        pathLo_ -= widen;
-        pathHi_ += widen;
-        swept_ = me;
+        aboutToSweep(*me, me->getWorldTransform().getOrigin(), predicted.getOrigin());
     }
     btVector3 lo, hi;
     other->getCollisionShape()->getAabb(other->getWorldTransform(), lo, hi);
@@ -175,13 +179,15 @@ bool Dispatcher::nearSweptPath(const btCollisionObject* body, const btCollisionO
 
 void DynamicsWorld::createPredictiveContacts(btScalar dt) {
     // What Bullet does here, except that its clear() of the list frees the storage,
-    // so the next fast ball allocated it again: resize(0) keeps it.
+    // so the next fast ball allocated it again: resize(0) keeps it; and the sweeps are
+    // worked out in closed form (predictive_contacts.hpp).
     for (int i = 0; i < m_predictiveManifolds.size(); ++i)
         m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
     m_predictiveManifolds.resize(0);
     if (m_nonStaticRigidBodies.size() == 0) return;
     dispatcher_.beginSweeps(dt);
-    createPredictiveContactsInternal(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), dt);
+    addPredictiveContacts(*this, &m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), dt,
+                          m_predictiveManifolds, &dispatcher_);
     dispatcher_.endSweeps();
 }
 

@@ -14,6 +14,7 @@
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
 #include "engine/physics/detail/bindings.hpp"
+#include "engine/physics/detail/predictive_contacts.hpp"
 #include "engine/physics/detail/sphere_box.hpp"
 
 namespace eng::detail {
@@ -38,7 +39,7 @@ public:
 // depth search every step (it handles sphere-box pairs that way); for triggers only
 // overlap matters, so their sphere-box pairs use Bullet's direct sphere-box test; every
 // other sphere-box pair takes our own direct test (sphere_box.hpp).
-class Dispatcher final : public btCollisionDispatcher {
+class Dispatcher final : public btCollisionDispatcher, public SweepWatcher {
 public:
     Dispatcher(btCollisionConfiguration* config, const std::uint64_t& currentStep);
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
@@ -57,6 +58,8 @@ public:
         swept_ = nullptr;
     }
     void endSweeps() { sweeping = false; }
+    // The path of the body about to be swept (so it is not worked out again).
+    void aboutToSweep(const btRigidBody& body, const btVector3& from, const btVector3& to) override;
     bool sweeping = false;
 
     btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* body0,
