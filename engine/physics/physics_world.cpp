@@ -41,6 +41,13 @@ bool finite(const btVector3& v) {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
+void warnFull(const Object& o, int capacity) {
+    log::warningf(
+        "object \"%s\": the physics world already holds %d collision objects; it is left out "
+        "(nothing collides with it)",
+        o.name().c_str(), capacity);
+}
+
 void warnPlacement(const Object& o) {
     log::warningf(
         "object \"%s\": its transform is not finite; physics keeps its last valid placement",
@@ -69,7 +76,10 @@ struct LayerRayCallback final : btCollisionWorld::ClosestRayResultCallback {
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsSettings settings)
-    : System(engine), settings_(settings), impl_(std::make_unique<detail::WorldImpl>()) {
+    : System(engine),
+      settings_(settings),
+      impl_(
+          std::make_unique<detail::WorldImpl>(settings.broadphaseHalfExtent, settings.maxObjects)) {
     if (!isFinite(settings_.gravity)) {
         log::warning("physics: gravity is not finite; using (0, -9.81, 0)");
         settings_.gravity = {0, -9.81f, 0};
@@ -228,8 +238,15 @@ static void placeStatic(Collider& c, Vec3 p, Quat q) {
 void PhysicsWorld::addStatic(Collider& c) {
     ColliderBinding& cb = Access::binding(c);
     if (cb.staticInWorld) return;
+    if (!impl_->roomFor(static_cast<int>(cb.objects.size()))) {
+        warnFull(c.object(), impl_->capacity);
+        return;
+    }
     for (auto& o : cb.objects) {
         impl_->world.addCollisionObject(o.get(), kAllGroups, kAllGroups);
+        // The sweep and prune keeps the box it was handed only from the first update on;
+        // followInBroadphase compares with it.
+        impl_->world.updateSingleAabb(o.get());
         o->setActivationState(ISLAND_SLEEPING);
     }
     cb.staticInWorld = true;
@@ -360,6 +377,10 @@ void PhysicsWorld::relink(Object& o) {
         body.setWorldTransform(bt);
         body.setInterpolationWorldTransform(bt);
         bb.lastWritten = bt;
+    }
+    if (!impl_->roomFor(1)) {
+        warnFull(rb->object(), impl_->capacity);
+        return;
     }
     w.addRigidBody(&body, kAllGroups, kAllGroups);
     bb.inWorld = true;

@@ -69,6 +69,12 @@ struct PhysicsSettings {
     float contactOffset = 0.005f;
     // Ray casts never reach farther than this (an infinite maximum distance reads as it).
     float maxRayDistance = 1000.0f;
+    // The broadphase (sweep and prune) sorts boxes within a cube of this half size about
+    // the origin, and holds this many collision objects (a collider's parts count one
+    // each) at once. Things beyond the cube still meet, only found less sharply; a
+    // collider or body past the count is left out of the world with a warning.
+    float broadphaseHalfExtent = 100.0f;
+    int maxObjects = 2048;
 };
 
 class PhysicsWorld final : public System {

@@ -2,7 +2,7 @@
 // one solving with each, must keep every body bit for bit the same, step after step,
 // through bounces, resting stacks, sliding and rolling (friction and rolling friction
 // rows), and balls knocking into each other; with spinning friction and without it (the
-// game's case, whose spinning rows can never push and are dropped before the passes).
+// game's case, whose spinning rows can never push and are not made).
 #include <cstring>
 #include <memory>
 #include <string>
@@ -122,7 +122,7 @@ TEST_P(ContactSolverSpinning, SolvesEveryStepToTheSameBitsAsBulletsOwnSolver) {
     EXPECT_GT(counts.passes().contactRows, 10000u);
     EXPECT_GT(counts.passes().frictionRows, 10000u);
     EXPECT_GT(counts.passes().rollingRows, 10000u);
-    // Spinning rows are dropped exactly when they cannot push: one per rolling contact,
+    // Spinning rows are left out exactly when they cannot push: one per rolling contact,
     // beside its two rolling rows, which then go through up to ten passes each (fewer
     // when a solve settles early).
     const std::uint64_t dropped = counts.passes().droppedRows;

@@ -54,7 +54,8 @@ private:
 
 class PhysicsTest : public SceneTest {
 protected:
-    PhysicsTest() : world(engine.addSystem<eng::PhysicsWorld>()) {
+    explicit PhysicsTest(eng::PhysicsSettings settings = {})
+        : world(engine.addSystem<eng::PhysicsWorld>(settings)) {
         dynamic_cast<eng::VirtualClock&>(engine.clock()).setFrameSeconds(kStep);
     }
 

@@ -446,3 +446,35 @@ TEST_F(Bodies, ANaNWrittenIntoTheTransformNeverReachesTheBody) {
 }
 
 }  // namespace
+
+// A world that holds only so many collision objects leaves out what comes past that,
+// with a warning naming it, and goes on simulating what it holds.
+class SmallWorld : public hr::test::PhysicsTest {
+protected:
+    SmallWorld() : PhysicsTest(settings()) {}
+    static eng::PhysicsSettings settings() {
+        eng::PhysicsSettings s;
+        s.maxObjects = 3;
+        return s;
+    }
+};
+
+TEST_F(SmallWorld, LeavesOutWhatItCannotHoldAndKeepsTheRest) {
+    box("floor", {0, -0.5f, 0}, {10, 1, 10});
+    auto& a = ball("ball a", {0, 1, 0});
+    auto& b = ball("ball b", {1, 1, 0});
+    eng::LogCapture log;
+    auto& c = ball("ball c", {2, 1, 0});
+    EXPECT_GE(log.count("\"ball c\"", eng::LogLevel::Warning), 1);
+    EXPECT_EQ(log.count("\"ball a\"", eng::LogLevel::Warning), 0);
+    steps(80);
+    for (auto* o : {&a, &b})
+        EXPECT_NEAR(o->transform().position().y, 0.12f, 0.01f) << "rests on the floor";
+    EXPECT_EQ(c.transform().position(), Vec3(2, 1, 0)) << "left out: not moved";
+    // Room again once one is gone.
+    engine.destroy(&a);
+    steps(1);
+    auto& d = ball("ball d", {3, 1, 0});
+    steps(80);
+    EXPECT_NEAR(d.transform().position().y, 0.12f, 0.01f);
+}

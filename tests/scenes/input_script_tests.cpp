@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "game/autoplay/input_script.hpp"
 #include "game/autoplay/script_player.hpp"
+#include "game/ball/front_ball.hpp"
 #include "game/ball/tal_ball.hpp"
 #include "game/scenes/start_scene.hpp"
 #include "game/scenes/startup_scene.hpp"
@@ -187,11 +188,23 @@ TEST_F(ScriptPlay, SwipeBallThrowsTheNthBallFromTheLeft) {
         return screenPoint(a->transform().position()).x < screenPoint(b->transform().position()).x;
     });
     ASSERT_EQ(rack.size(), 6u);
-    play("swipe-ball 5 0 -0.3 0.12");
+    // The fifth, unless the balls in front of it hide it (a thumb could not press it
+    // either: how the rack settles decides that), then the nearest one to it that shows.
+    size_t n = 0;
+    for (size_t candidate : {5, 4, 6, 3, 2, 1}) {
+        eng::Vec2 unused;
+        if (hoop::pressPointOn(engine, *rack[candidate - 1], unused)) {
+            n = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(n, 0u) << "no ball of the rack shows";
+    play("swipe-ball " + std::to_string(n) + " 0 -0.3 0.12");
     ASSERT_TRUE(runUntil([&] { return player->finished(); }, 120));
     step(2);
     for (size_t i = 0; i < rack.size(); ++i)
-        EXPECT_EQ(rack[i]->getComponent<hoop::TalBall>()->IsShooting(), i == 4) << "ball " << i + 1;
+        EXPECT_EQ(rack[i]->getComponent<hoop::TalBall>()->IsShooting(), i + 1 == n)
+            << "ball " << i + 1 << " (throwing ball " << n << ")";
     EXPECT_EQ(game().shootCount, 1);
 }
 

@@ -67,23 +67,6 @@ void fillScales(const btConstraintArray& rows, std::vector<double>& out) {
         out[static_cast<size_t>(i)] = 1. / static_cast<double>(rows[i].m_jacDiagABInv);
 }
 
-// Bullet gives each contact with rolling friction a spinning row as well, limited by the
-// pair's spinning friction. Where that is zero (nothing here spins against a surface) the
-// row's limits are both zero: every pass works it out, clamps it to nothing and applies
-// nothing. Such rows go before the passes; the others keep their order, and nothing reads
-// a rolling row's impulse after the solve, so the bodies come out the same.
-int dropInertRows(btConstraintArray& rows) {
-    int kept = 0;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows[i].m_friction == btScalar(0)) continue;
-        if (kept != i) rows[kept] = rows[i];
-        ++kept;
-    }
-    const int dropped = rows.size() - kept;
-    rows.resizeNoInitialize(kept);
-    return dropped;
-}
-
 // The residual a row reports: its impulse change over its diagonal, rounded to float.
 inline btScalar squaredResidual(btScalar delta, double scale) {
     const btScalar r = static_cast<btScalar>(scale * static_cast<double>(delta));
@@ -104,12 +87,113 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     btIDebugDraw* debugDrawer) {
     const btScalar result = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
         bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
-    passes_.droppedRows +=
-        static_cast<std::uint64_t>(dropInertRows(m_tmpSolverContactRollingFrictionConstraintPool));
     fillScales(m_tmpSolverContactConstraintPool, contactScale_);
     fillScales(m_tmpSolverContactFrictionConstraintPool, frictionScale_);
     fillScales(m_tmpSolverContactRollingFrictionConstraintPool, rollingScale_);
     return result;
+}
+
+void ContactSolver::convertContacts(btPersistentManifold** manifolds, int numManifolds,
+                                    const btContactSolverInfo& info) {
+    // Bullet converts every manifold of the islands, most of them empty (pairs whose
+    // boxes overlap but whose shapes are apart): each still looks up or makes a solver
+    // body for both objects. An empty one adds no row, and a body it would add (a
+    // kinematic one, or the shared static body) is only written back unchanged, so the
+    // rows and their order, and with them the bodies, come out the same.
+    const bool plainFriction =
+        (info.m_solverMode &
+         (SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING |
+          SOLVER_DISABLE_VELOCITY_DEPENDENT_FRICTION_DIRECTION)) == 0;
+    for (int i = 0; i < numManifolds; ++i) {
+        if (manifolds[i]->getNumContacts() == 0) continue;
+        if (plainFriction)
+            convertPoints(*manifolds[i], info);
+        else
+            convertContact(manifolds[i], info);
+    }
+}
+
+void ContactSolver::convertPoints(btPersistentManifold& manifold, const btContactSolverInfo& info) {
+    // Bullet's convertContact for one friction direction chosen from the sliding velocity
+    // (its default), step for step, except that a contact's spinning-friction row is only
+    // made when the pair has spinning friction: without it the row's limits are zero, it
+    // never pushes, and nothing reads it after the solve.
+    auto* colObj0 = const_cast<btCollisionObject*>(manifold.getBody0());
+    auto* colObj1 = const_cast<btCollisionObject*>(manifold.getBody1());
+    const int idA = getOrInitSolverBody(*colObj0, info.m_timeStep);
+    const int idB = getOrInitSolverBody(*colObj1, info.m_timeStep);
+    btSolverBody* bodyA = &m_tmpSolverBodyPool[idA];
+    btSolverBody* bodyB = &m_tmpSolverBodyPool[idB];
+    // No response between two bodies that cannot move.
+    if (bodyA->m_invMass.fuzzyZero() && bodyB->m_invMass.fuzzyZero()) return;
+
+    for (int j = 0; j < manifold.getNumContacts(); ++j) {
+        btManifoldPoint& cp = manifold.getContactPoint(j);
+        if (cp.getDistance() > manifold.getContactProcessingThreshold()) continue;
+        btScalar relaxation;
+        const int frictionIndex = m_tmpSolverContactConstraintPool.size();
+        btSolverConstraint& row = m_tmpSolverContactConstraintPool.expandNonInitializing();
+        row.m_solverBodyIdA = idA;
+        row.m_solverBodyIdB = idB;
+        row.m_originalContactPoint = &cp;
+        const btVector3 relPos1 =
+            cp.getPositionWorldOnA() - colObj0->getWorldTransform().getOrigin();
+        const btVector3 relPos2 =
+            cp.getPositionWorldOnB() - colObj1->getWorldTransform().getOrigin();
+        btVector3 vel1, vel2;
+        bodyA->getVelocityInLocalPointNoDelta(relPos1, vel1);
+        bodyB->getVelocityInLocalPointNoDelta(relPos2, vel2);
+        const btVector3 vel = vel1 - vel2;
+        const btScalar relVel = cp.m_normalWorldOnB.dot(vel);
+        setupContactConstraint(row, idA, idB, cp, info, relaxation, relPos1, relPos2);
+        row.m_frictionIndex = m_tmpSolverContactFrictionConstraintPool.size();
+
+        if (cp.m_combinedRollingFriction > 0.f) {
+            if (cp.m_combinedSpinningFriction > 0.f)
+                addTorsionalFrictionConstraint(cp.m_normalWorldOnB, idA, idB, frictionIndex, cp,
+                                               cp.m_combinedSpinningFriction, relPos1, relPos2,
+                                               colObj0, colObj1, relaxation);
+            else
+                ++passes_.droppedRows;
+            btVector3 axis0, axis1;
+            btPlaneSpace1(cp.m_normalWorldOnB, axis0, axis1);
+            axis0.normalize();
+            axis1.normalize();
+            applyAnisotropicFriction(colObj0, axis0,
+                                     btCollisionObject::CF_ANISOTROPIC_ROLLING_FRICTION);
+            applyAnisotropicFriction(colObj1, axis0,
+                                     btCollisionObject::CF_ANISOTROPIC_ROLLING_FRICTION);
+            applyAnisotropicFriction(colObj0, axis1,
+                                     btCollisionObject::CF_ANISOTROPIC_ROLLING_FRICTION);
+            applyAnisotropicFriction(colObj1, axis1,
+                                     btCollisionObject::CF_ANISOTROPIC_ROLLING_FRICTION);
+            if (axis0.length() > 0.001)
+                addTorsionalFrictionConstraint(axis0, idA, idB, frictionIndex, cp,
+                                               cp.m_combinedRollingFriction, relPos1, relPos2,
+                                               colObj0, colObj1, relaxation);
+            if (axis1.length() > 0.001)
+                addTorsionalFrictionConstraint(axis1, idA, idB, frictionIndex, cp,
+                                               cp.m_combinedRollingFriction, relPos1, relPos2,
+                                               colObj0, colObj1, relaxation);
+        }
+
+        // One friction direction: along the sliding velocity, or any in the contact
+        // plane when the point does not slide.
+        cp.m_lateralFrictionDir1 = vel - cp.m_normalWorldOnB * relVel;
+        const btScalar latRelVel = cp.m_lateralFrictionDir1.length2();
+        if (latRelVel > SIMD_EPSILON) {
+            cp.m_lateralFrictionDir1 *= 1.f / btSqrt(latRelVel);
+        } else {
+            btPlaneSpace1(cp.m_normalWorldOnB, cp.m_lateralFrictionDir1, cp.m_lateralFrictionDir2);
+        }
+        applyAnisotropicFriction(colObj0, cp.m_lateralFrictionDir1,
+                                 btCollisionObject::CF_ANISOTROPIC_FRICTION);
+        applyAnisotropicFriction(colObj1, cp.m_lateralFrictionDir1,
+                                 btCollisionObject::CF_ANISOTROPIC_FRICTION);
+        addFrictionConstraint(cp.m_lateralFrictionDir1, idA, idB, frictionIndex, cp, relPos1,
+                              relPos2, colObj0, colObj1, relaxation, info);
+        setFrictionConstraintImpulse(row, idA, idB, cp, info);
+    }
 }
 
 btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** bodies,

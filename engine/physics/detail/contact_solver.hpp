@@ -8,8 +8,10 @@
 // runs the same passes in the same order with the same arithmetic, operation for
 // operation (so the same bits come out: a replayed game stays the same game), inlined,
 // with each row's residual scale (1 / its diagonal, in double, as Bullet works it out)
-// computed once per solve instead of once per row and pass. Spinning-friction rows
-// whose limits are zero are dropped before the passes (see dropInertRows).
+// computed once per solve instead of once per row and pass. Contacts are turned into rows
+// as Bullet does it, except that manifolds without a point (most of a step's: pairs
+// whose boxes overlap) are skipped, and spinning-friction rows with no spinning friction
+// (their limits are zero: they never push) are not made.
 //
 // Only the case this world uses is taken over: contacts without joints, rows in their
 // own order (no randomised order, no interleaving of contact and friction rows). Any
@@ -26,7 +28,7 @@ public:
     ContactSolver();
 
     // Rows gone through by this solver's own passes (Bullet's fallback not counted), and
-    // rolling rows dropped before the passes because they could never push.
+    // spinning-friction rows not made because they could never push.
     struct Passes {
         std::uint64_t contactRows = 0, frictionRows = 0, rollingRows = 0;
         std::uint64_t droppedRows = 0;
@@ -39,6 +41,9 @@ protected:
                                           btTypedConstraint** constraints, int numConstraints,
                                           const btContactSolverInfo& info,
                                           btIDebugDraw* debugDrawer) override;
+    void convertContacts(btPersistentManifold** manifolds, int numManifolds,
+                         const btContactSolverInfo& info) override;
+    void convertPoints(btPersistentManifold& manifold, const btContactSolverInfo& info);
     btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
                                   btPersistentManifold** manifolds, int numManifolds,
                                   btTypedConstraint** constraints, int numConstraints,
