@@ -163,6 +163,19 @@ struct Core {
         return len;
     }
 
+    // The radius of a ball about the core's centre that holds the whole shape.
+    double bound() const {
+        switch (kind) {
+            case Box:
+                return std::sqrt(dot(h, h)) + margin;
+            case Segment:
+                return h[k] + margin;
+            case Point:
+                break;
+        }
+        return margin;
+    }
+
     double entry(const V3& p, const V3& m, double r) const {
         switch (kind) {
             case Box:
@@ -225,6 +238,15 @@ SweepOutcome sweepSphere(const SphereSweep& s, const btCollisionShape& shape, co
     const double reach = double(s.radius) + core.margin - double(s.allowedPenetration);
     if (!(reach > 0)) return SweepOutcome::Unsupported;
 
+    // A path that stays clear of the shape's bounding ball meets nothing (most of the
+    // ring's parts, for any one sweep).
+    {
+        const btVector3 w = at.getOrigin() - s.from;
+        const btScalar mm = s.motion.length2();
+        const btScalar t = mm > 0 ? btClamped(w.dot(s.motion) / mm, btScalar(0), btScalar(1)) : 0;
+        const double clear = core.bound() + reach + 1e-3;
+        if (double((w - s.motion * t).length2()) > clear * clear) return SweepOutcome::Miss;
+    }
     const btMatrix3x3& basis = at.getBasis();
     const V3 p = toV3(at.invXform(s.from));
     const V3 m = toV3(s.motion * basis);  // the transposed basis: into the shape's frame
