@@ -11,9 +11,28 @@ inline btScalar towardBody(const btVector3& normal, const btVector3& turn,
     return normal.dot(body.m_deltaLinearVelocity) + turn.dot(body.m_deltaAngularVelocity);
 }
 
+// kUnit: every body moves freely along and about every axis (linear and angular factors
+// of one), so Bullet's multiplications by those factors change nothing and are left out.
+template <bool kUnit>
 inline void applyImpulse(btSolverBody& body, const btVector3& normal, const btVector3& angular,
                          btScalar impulse) {
-    body.internalApplyImpulse(normal * body.internalGetInvMass(), angular, impulse);
+    if constexpr (kUnit) {
+        if (body.m_originalBody) {
+            body.m_deltaLinearVelocity += normal * body.internalGetInvMass() * impulse;
+            body.m_deltaAngularVelocity += angular * impulse;
+        }
+    } else {
+        body.internalApplyImpulse(normal * body.internalGetInvMass(), angular, impulse);
+    }
+}
+
+bool allUnitFactors(const btAlignedObjectArray<btSolverBody>& bodies) {
+    const btVector3 one(1, 1, 1);
+    for (int i = 0; i < bodies.size(); ++i)
+        if (bodies[i].m_originalBody &&
+            (bodies[i].m_linearFactor != one || bodies[i].m_angularFactor != one))
+            return false;
+    return true;
 }
 
 // Which side of a row is the solver's fixed body (every static collider shares it): its
@@ -24,7 +43,7 @@ enum class Fixed { None, A, B };
 // One row, as Bullet's scalar row solver works it (same operations in the same order):
 // the impulse change that brings the row's relative velocity to its target, clamped so
 // the accumulated impulse stays within the row's limits, applied to both bodies.
-template <bool kUpperLimit, Fixed kFixed>
+template <bool kUpperLimit, Fixed kFixed, bool kUnit>
 inline btScalar solveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
     btScalar delta = c.m_rhs - btScalar(c.m_appliedImpulse) * c.m_cfm;
     if constexpr (kFixed != Fixed::A) {
@@ -46,19 +65,19 @@ inline btScalar solveRow(btSolverBody& a, btSolverBody& b, const btSolverConstra
         c.m_appliedImpulse = sum;
     }
     if constexpr (kFixed != Fixed::A)
-        applyImpulse(a, c.m_contactNormal1, c.m_angularComponentA, delta);
+        applyImpulse<kUnit>(a, c.m_contactNormal1, c.m_angularComponentA, delta);
     if constexpr (kFixed != Fixed::B)
-        applyImpulse(b, c.m_contactNormal2, c.m_angularComponentB, delta);
+        applyImpulse<kUnit>(b, c.m_contactNormal2, c.m_angularComponentB, delta);
     return delta;
 }
 
-template <bool kUpperLimit>
+template <bool kUpperLimit, bool kUnit>
 inline btScalar solveRow(btSolverBody* bodies, int fixedBody, const btSolverConstraint& c) {
     btSolverBody& a = bodies[c.m_solverBodyIdA];
     btSolverBody& b = bodies[c.m_solverBodyIdB];
-    if (c.m_solverBodyIdB == fixedBody) return solveRow<kUpperLimit, Fixed::B>(a, b, c);
-    if (c.m_solverBodyIdA == fixedBody) return solveRow<kUpperLimit, Fixed::A>(a, b, c);
-    return solveRow<kUpperLimit, Fixed::None>(a, b, c);
+    if (c.m_solverBodyIdB == fixedBody) return solveRow<kUpperLimit, Fixed::B, kUnit>(a, b, c);
+    if (c.m_solverBodyIdA == fixedBody) return solveRow<kUpperLimit, Fixed::A, kUnit>(a, b, c);
+    return solveRow<kUpperLimit, Fixed::None, kUnit>(a, b, c);
 }
 
 void fillScales(const btConstraintArray& rows, std::vector<double>& out) {
@@ -87,6 +106,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     btIDebugDraw* debugDrawer) {
     const btScalar result = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
         bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    unitFactors_ = allUnitFactors(m_tmpSolverBodyPool);
     fillScales(m_tmpSolverContactConstraintPool, contactScale_);
     fillScales(m_tmpSolverContactFrictionConstraintPool, frictionScale_);
     fillScales(m_tmpSolverContactRollingFrictionConstraintPool, rollingScale_);
@@ -225,6 +245,15 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
     passes_.contactRows += static_cast<std::uint64_t>(contacts);
     passes_.frictionRows += static_cast<std::uint64_t>(frictions);
     passes_.rollingRows += static_cast<std::uint64_t>(rollings);
+    return unitFactors_ ? runPasses<true>() : runPasses<false>();
+}
+
+template <bool kUnit>
+btScalar ContactSolver::runPasses() {
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    const int frictions = m_tmpSolverContactFrictionConstraintPool.size();
+    const int rollings = m_tmpSolverContactRollingFrictionConstraintPool.size();
+    btScalar residual = 0.f;
     btSolverBody* solverBodies = &m_tmpSolverBodyPool[0];
     // Bullet's shared body for everything static (-1 before any static body took part).
     const int fixedBody = m_fixedBodyId;
@@ -233,7 +262,7 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
     for (int j = 0; j < contacts; ++j) {
         const int k = m_orderTmpConstraintPool[j];
         const btSolverConstraint& row = contactRows[k];
-        const btScalar delta = solveRow<false>(solverBodies, fixedBody, row);
+        const btScalar delta = solveRow<false, kUnit>(solverBodies, fixedBody, row);
         residual = btMax(residual, squaredResidual(delta, contactScale_[static_cast<size_t>(k)]));
     }
     for (int j = 0; j < frictions; ++j) {
@@ -243,7 +272,7 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
         if (total > btScalar(0)) {
             row.m_lowerLimit = -(row.m_friction * total);
             row.m_upperLimit = row.m_friction * total;
-            const btScalar delta = solveRow<true>(solverBodies, fixedBody, row);
+            const btScalar delta = solveRow<true, kUnit>(solverBodies, fixedBody, row);
             residual =
                 btMax(residual, squaredResidual(delta, frictionScale_[static_cast<size_t>(k)]));
         }
@@ -256,7 +285,7 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
             if (magnitude > row.m_friction) magnitude = row.m_friction;
             row.m_lowerLimit = -magnitude;
             row.m_upperLimit = magnitude;
-            const btScalar delta = solveRow<true>(solverBodies, fixedBody, row);
+            const btScalar delta = solveRow<true, kUnit>(solverBodies, fixedBody, row);
             residual =
                 btMax(residual, squaredResidual(delta, rollingScale_[static_cast<size_t>(j)]));
         }

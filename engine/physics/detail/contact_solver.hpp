@@ -51,10 +51,16 @@ protected:
                                   btIDebugDraw* debugDrawer) override;
 
 private:
+    // One iteration's passes over the contact, friction and rolling rows.
+    template <bool kUnit>
+    btScalar runPasses();
+
     // 1 / m_jacDiagABInv of each row, in double, per pool (the residual Bullet's rows
     // report is the impulse change times it).
     std::vector<double> contactScale_, frictionScale_, rollingScale_;
     Passes passes_;
+    // Every body of this solve has linear and angular factors of one.
+    bool unitFactors_ = false;
 };
 
 }  // namespace eng::detail
