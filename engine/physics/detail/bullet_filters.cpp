@@ -88,6 +88,8 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0,
 
 Dispatcher::Dispatcher(btCollisionConfiguration* config, const std::uint64_t& currentStep)
     : btCollisionDispatcher(config), currentStep_(currentStep) {
+    sphereBox_.trigger = true;
+    boxSphere_.trigger = true;
     boxSphere_.m_swapped = true;
     solidBoxSphere_.m_swapped = true;
     scratch_.reserve(4);
@@ -119,11 +121,9 @@ btCollisionAlgorithm* Dispatcher::findAlgorithm(const btCollisionObjectWrapper* 
         int t1 = body1->getCollisionShape()->getShapeType();
         btCollisionAlgorithmCreateFunc* f = nullptr;
         if (t0 == SPHERE_SHAPE_PROXYTYPE && t1 == BOX_SHAPE_PROXYTYPE)
-            f = trigger ? static_cast<btCollisionAlgorithmCreateFunc*>(&sphereBox_)
-                        : &solidSphereBox_;
+            f = trigger ? &sphereBox_ : &solidSphereBox_;
         if (t0 == BOX_SHAPE_PROXYTYPE && t1 == SPHERE_SHAPE_PROXYTYPE)
-            f = trigger ? static_cast<btCollisionAlgorithmCreateFunc*>(&boxSphere_)
-                        : &solidBoxSphere_;
+            f = trigger ? &boxSphere_ : &solidBoxSphere_;
         if (f) {
             btCollisionAlgorithmConstructionInfo ci;
             ci.m_dispatcher1 = this;

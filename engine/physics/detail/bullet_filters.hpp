@@ -83,8 +83,8 @@ private:
     const btCollisionObject* swept_ = nullptr;  // the body whose path is below
     btVector3 pathLo_, pathHi_;
     btManifoldArray scratch_;
-    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_;
-    btSphereBoxCollisionAlgorithm::CreateFunc boxSphere_;
+    SphereBoxAlgorithm::CreateFunc sphereBox_;  // trigger pairs
+    SphereBoxAlgorithm::CreateFunc boxSphere_;
     SphereBoxAlgorithm::CreateFunc solidSphereBox_;
     SphereBoxAlgorithm::CreateFunc solidBoxSphere_;
 };
