@@ -6,19 +6,24 @@ namespace {
 // Bullet's own vector arithmetic, inlined. (Four lanes at a time, with the sums of each
 // dot product taken in the same order, gives the same bits too, but runs slower: a row
 // waits on the one before it, and the lanes' shuffles lengthen that wait.)
+// kTurnOnly: a rolling or spinning row, whose linear direction Bullet sets to zero: its
+// linear terms are nothing but zeros added in, and are left out.
+template <bool kTurnOnly = false>
 inline btScalar towardBody(const btVector3& normal, const btVector3& turn,
                            const btSolverBody& body) {
+    if constexpr (kTurnOnly) return turn.dot(body.m_deltaAngularVelocity);
     return normal.dot(body.m_deltaLinearVelocity) + turn.dot(body.m_deltaAngularVelocity);
 }
 
 // kUnit: every body moves freely along and about every axis (linear and angular factors
 // of one), so Bullet's multiplications by those factors change nothing and are left out.
-template <bool kUnit>
+template <bool kUnit, bool kTurnOnly = false>
 inline void applyImpulse(btSolverBody& body, const btVector3& normal, const btVector3& angular,
                          btScalar impulse) {
     if constexpr (kUnit) {
         if (body.m_originalBody) {
-            body.m_deltaLinearVelocity += normal * body.internalGetInvMass() * impulse;
+            if constexpr (!kTurnOnly)
+                body.m_deltaLinearVelocity += normal * body.internalGetInvMass() * impulse;
             body.m_deltaAngularVelocity += angular * impulse;
         }
     } else {
@@ -43,15 +48,17 @@ enum class Fixed { None, A, B };
 // One row, as Bullet's scalar row solver works it (same operations in the same order):
 // the impulse change that brings the row's relative velocity to its target, clamped so
 // the accumulated impulse stays within the row's limits, applied to both bodies.
-template <bool kUpperLimit, Fixed kFixed, bool kUnit>
+template <bool kUpperLimit, Fixed kFixed, bool kUnit, bool kTurnOnly>
 inline btScalar solveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
     btScalar delta = c.m_rhs - btScalar(c.m_appliedImpulse) * c.m_cfm;
     if constexpr (kFixed != Fixed::A) {
-        const btScalar towardA = towardBody(c.m_contactNormal1, c.m_relpos1CrossNormal, a);
+        const btScalar towardA =
+            towardBody<kTurnOnly>(c.m_contactNormal1, c.m_relpos1CrossNormal, a);
         delta -= towardA * c.m_jacDiagABInv;
     }
     if constexpr (kFixed != Fixed::B) {
-        const btScalar towardB = towardBody(c.m_contactNormal2, c.m_relpos2CrossNormal, b);
+        const btScalar towardB =
+            towardBody<kTurnOnly>(c.m_contactNormal2, c.m_relpos2CrossNormal, b);
         delta -= towardB * c.m_jacDiagABInv;
     }
     const btScalar sum = btScalar(c.m_appliedImpulse) + delta;
@@ -65,19 +72,21 @@ inline btScalar solveRow(btSolverBody& a, btSolverBody& b, const btSolverConstra
         c.m_appliedImpulse = sum;
     }
     if constexpr (kFixed != Fixed::A)
-        applyImpulse<kUnit>(a, c.m_contactNormal1, c.m_angularComponentA, delta);
+        applyImpulse<kUnit, kTurnOnly>(a, c.m_contactNormal1, c.m_angularComponentA, delta);
     if constexpr (kFixed != Fixed::B)
-        applyImpulse<kUnit>(b, c.m_contactNormal2, c.m_angularComponentB, delta);
+        applyImpulse<kUnit, kTurnOnly>(b, c.m_contactNormal2, c.m_angularComponentB, delta);
     return delta;
 }
 
-template <bool kUpperLimit, bool kUnit>
+template <bool kUpperLimit, bool kUnit, bool kTurnOnly = false>
 inline btScalar solveRow(btSolverBody* bodies, int fixedBody, const btSolverConstraint& c) {
     btSolverBody& a = bodies[c.m_solverBodyIdA];
     btSolverBody& b = bodies[c.m_solverBodyIdB];
-    if (c.m_solverBodyIdB == fixedBody) return solveRow<kUpperLimit, Fixed::B, kUnit>(a, b, c);
-    if (c.m_solverBodyIdA == fixedBody) return solveRow<kUpperLimit, Fixed::A, kUnit>(a, b, c);
-    return solveRow<kUpperLimit, Fixed::None, kUnit>(a, b, c);
+    if (c.m_solverBodyIdB == fixedBody)
+        return solveRow<kUpperLimit, Fixed::B, kUnit, kTurnOnly>(a, b, c);
+    if (c.m_solverBodyIdA == fixedBody)
+        return solveRow<kUpperLimit, Fixed::A, kUnit, kTurnOnly>(a, b, c);
+    return solveRow<kUpperLimit, Fixed::None, kUnit, kTurnOnly>(a, b, c);
 }
 
 void fillScales(const btConstraintArray& rows, std::vector<double>& out) {
@@ -285,7 +294,7 @@ btScalar ContactSolver::runPasses() {
             if (magnitude > row.m_friction) magnitude = row.m_friction;
             row.m_lowerLimit = -magnitude;
             row.m_upperLimit = magnitude;
-            const btScalar delta = solveRow<true, kUnit>(solverBodies, fixedBody, row);
+            const btScalar delta = solveRow<true, kUnit, true>(solverBodies, fixedBody, row);
             residual =
                 btMax(residual, squaredResidual(delta, rollingScale_[static_cast<size_t>(j)]));
         }
