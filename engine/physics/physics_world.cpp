@@ -238,6 +238,7 @@ static void placeStatic(Collider& c, Vec3 p, Quat q) {
 void PhysicsWorld::addStatic(Collider& c) {
     ColliderBinding& cb = Access::binding(c);
     if (cb.staticInWorld) return;
+    cb.forgetBoxes();
     if (!impl_->roomFor(static_cast<int>(cb.objects.size()))) {
         warnFull(c.object(), impl_->capacity);
         return;
@@ -259,6 +260,7 @@ void PhysicsWorld::removeStatic(Collider& c) {
     for (auto& o : cb.objects)
         impl_->world.removeCollisionObject(o.get());
     cb.staticInWorld = false;
+    cb.forgetBoxes();
 }
 
 void PhysicsWorld::rebuildShape(Collider& c) {
@@ -279,6 +281,7 @@ void PhysicsWorld::rebuildShape(Collider& c) {
     const size_t count = parts ? fresh.partPlacements.size() : 1;
     cb.objects.resize(count);
     cb.bounds.assign(count, detail::BoundsCache{});
+    cb.forgetBoxes();
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     for (auto& o : cb.objects) {
@@ -420,9 +423,13 @@ namespace {
 // body comes near: contacts are decided by the shapes, never by the boxes.
 constexpr btScalar kMovingStaticMargin = 0.5f;
 
-void followInBroadphase(btCollisionWorld& w, btCollisionObject& o, detail::BoundsCache& cache) {
+// Gives the broadphase the object's new box if it left the padded one, and reports the
+// room left: how far the object may still move, turned as it is, along each axis either
+// way, before it leaves its box. False for an object outside the broadphase.
+bool followInBroadphase(btCollisionWorld& w, btCollisionObject& o, detail::BoundsCache& cache,
+                        btVector3& roomDown, btVector3& roomUp) {
     btBroadphaseProxy* proxy = o.getBroadphaseHandle();
-    if (!proxy) return;
+    if (!proxy) return false;
     const btTransform& placed = o.getWorldTransform();
     const btCollisionShape& shape = *o.getCollisionShape();
     btVector3 lo, hi;
@@ -450,11 +457,47 @@ void followInBroadphase(btCollisionWorld& w, btCollisionObject& o, detail::Bound
     hi += threshold;
     const btVector3& boxLo = proxy->m_aabbMin;
     const btVector3& boxHi = proxy->m_aabbMax;
-    if (boxLo.x() <= lo.x() && boxLo.y() <= lo.y() && boxLo.z() <= lo.z() && hi.x() <= boxHi.x() &&
-        hi.y() <= boxHi.y() && hi.z() <= boxHi.z())
-        return;  // still inside the box the broadphase has
-    const btVector3 margin(kMovingStaticMargin, kMovingStaticMargin, kMovingStaticMargin);
-    w.getBroadphase()->setAabb(proxy, lo - margin, hi + margin, w.getDispatcher());
+    if (!(boxLo.x() <= lo.x() && boxLo.y() <= lo.y() && boxLo.z() <= lo.z() &&
+          hi.x() <= boxHi.x() && hi.y() <= boxHi.y() && hi.z() <= boxHi.z())) {
+        const btVector3 margin(kMovingStaticMargin, kMovingStaticMargin, kMovingStaticMargin);
+        w.getBroadphase()->setAabb(proxy, lo - margin, hi + margin, w.getDispatcher());
+    }
+    roomDown = lo - boxLo;
+    roomUp = boxHi - hi;
+    return true;
+}
+
+// Follows a moved collider's objects in the broadphase. Its origin inside the window of
+// the last time (same turn to the bit) means no object can have left its box.
+void followInBroadphase(btCollisionWorld& w, detail::ColliderBinding& cb, const btVector3& at,
+                        const btQuaternion& turn) {
+    if (std::memcmp(&cb.boxedTurn, &turn, sizeof turn) == 0 && cb.boxedLo.x() <= at.x() &&
+        cb.boxedLo.y() <= at.y() && cb.boxedLo.z() <= at.z() && at.x() <= cb.boxedHi.x() &&
+        at.y() <= cb.boxedHi.y() && at.z() <= cb.boxedHi.z())
+        return;
+    // The room every object has, less what rounding could take: the objects' boxes are
+    // sums of the origin and fixed offsets, each within a few units in the last place.
+    const btScalar reach = btMax(btMax(btFabs(at.x()), btFabs(at.y())), btFabs(at.z()));
+    const btScalar allowance = btScalar(1e-3) + reach * btScalar(1e-5);
+    btVector3 down(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), up = down;
+    bool all = !cb.objects.empty();
+    for (size_t k = 0; k < cb.objects.size(); ++k) {
+        btVector3 roomDown, roomUp;
+        if (!followInBroadphase(w, *cb.objects[k], cb.bounds[k], roomDown, roomUp)) {
+            all = false;
+            continue;
+        }
+        down.setMin(roomDown);
+        up.setMin(roomUp);
+    }
+    const btVector3 slack(allowance, allowance, allowance);
+    if (all) {
+        cb.boxedLo = at - down + slack;
+        cb.boxedHi = at + up - slack;
+        cb.boxedTurn = turn;
+    } else {
+        cb.forgetBoxes();
+    }
 }
 
 }  // namespace
@@ -483,8 +526,7 @@ void PhysicsWorld::syncFromTransforms() {
             continue;
         }
         placeStatic(*c, p, q);
-        for (size_t k = 0; k < cb.objects.size(); ++k)
-            followInBroadphase(w, *cb.objects[k], cb.bounds[k]);
+        followInBroadphase(w, cb, toBt(p), toBt(q));
         cb.movedStep = impl_->currentStep;
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {

@@ -301,6 +301,70 @@ TEST_F(Contacts, ATriggerSlidingPastABallEntersAndExitsOnceAtEverySpeed) {
     }
 }
 
+// A collider without a body slid slowly toward a sleeping ball from any side, from well
+// over its broadphase margin away, a box or a ring of many parts, meets the ball where
+// they touch: the broadphase boxes of all its parts follow it however far it goes (the
+// world skips their checks only while no part can have left its padded box; a box left
+// behind would let the collider into the ball before the pair is found).
+struct SlideCase {
+    const char* name;
+    Vec3 direction;
+    bool ring;
+};
+
+class SlidingInto : public hr::test::PhysicsTest,
+                    public ::testing::WithParamInterface<SlideCase> {};
+
+TEST_P(SlidingInto, ASlowlySlidingColliderMeetsASleepingBallWhereTheyTouch) {
+    const SlideCase& c = GetParam();
+    constexpr float kRadius = 0.12f, kStep = 0.01f;
+    // The near face's distance from the collider's centre along the way it slides.
+    const float nearSide = c.ring ? 0.5f + 0.05f : 0.2f;
+    box("floor", {0, -0.5f, 0}, {20, 1, 20});
+    for (float start : {2.9f, 3.3f, 3.7f}) {
+        SCOPED_TRACE(start);
+        auto& b = ball("ball", {0, kRadius, 0});
+        auto& log = b.addComponent<hr::test::EventLog>();
+        ASSERT_TRUE(runUntil([&] { return body(b).isSleeping(); }, 300));
+        eng::Object* pusher = nullptr;
+        if (c.ring) {
+            // Lying flat, its tube at the ball's height.
+            pusher = &engine.createObject("pusher");
+            auto& torus = pusher->addComponent<eng::TorusCollider>();
+            torus.setMajorRadius(0.5f);
+            torus.setTubeRadius(0.05f);
+            torus.setSegments(24);
+            pusher->transform().setPosition(c.direction * -start + Vec3{0, kRadius, 0});
+        } else {
+            pusher = &box("pusher", c.direction * -start + Vec3{0, 0.3f, 0}, {0.4f, 0.6f, 0.4f});
+        }
+        const Vec3 from = pusher->transform().position();
+        float gapAtEnter = -1;
+        for (int i = 1; i <= 500 && gapAtEnter < 0; ++i) {
+            pusher->transform().setPosition(from + c.direction * (kStep * static_cast<float>(i)));
+            steps(1);
+            if (log.count("enter pusher") > 0)
+                gapAtEnter = -eng::dot(pusher->transform().position(), c.direction) - nearSide;
+        }
+        // Met within a step or two of touching (the pair is found as the step begins).
+        EXPECT_NEAR(gapAtEnter, kRadius, 3 * kStep) << "where the collider's face was at the enter";
+        engine.destroy(pusher);
+        engine.destroy(&b);
+        engine.frame();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contacts, SlidingInto,
+                         ::testing::Values(SlideCase{"BoxAlongX", {1, 0, 0}, false},
+                                           SlideCase{"BoxBackAlongX", {-1, 0, 0}, false},
+                                           SlideCase{"BoxAlongZ", {0, 0, 1}, false},
+                                           SlideCase{"BoxBackAlongZ", {0, 0, -1}, false},
+                                           SlideCase{"RingAlongX", {1, 0, 0}, true},
+                                           SlideCase{"RingBackAlongX", {-1, 0, 0}, true},
+                                           SlideCase{"RingAlongZ", {0, 0, 1}, true},
+                                           SlideCase{"RingBackAlongZ", {0, 0, -1}, true}),
+                         hr::test::CaseName());
+
 TEST_F(Contacts, AMovingStaticColliderWakesASleepingBall) {
     box("floor", {0, -0.5f, 0}, {10, 1, 10});
     auto& pusher = box("pusher", {-1, 0.3f, 0}, {0.2f, 0.6f, 1});

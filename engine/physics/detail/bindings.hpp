@@ -74,6 +74,17 @@ struct ColliderBinding {
     // moves, so its parts are turned once instead of every step. Cleared with the shapes.
     std::vector<btTransform> turnedParts;
     btQuaternion turnedBy{0, 0, 0, 0};
+    // Where the collider's origin may go, turned by `boxedTurn`, with every one of its
+    // objects still inside the padded box the broadphase holds for it (less an allowance
+    // for rounding): there each object's own check would find its box still good, so the
+    // checks are skipped. Empty (lo above hi) until worked out, and after any change of
+    // shapes or of the broadphase's boxes.
+    btVector3 boxedLo{1, 1, 1}, boxedHi{0, 0, 0};
+    btQuaternion boxedTurn{0, 0, 0, 0};
+    void forgetBoxes() {
+        boxedLo = btVector3(1, 1, 1);
+        boxedHi = btVector3(0, 0, 0);
+    }
 };
 
 // Moves whenever a body joins or leaves a world: cached owners are then recomputed.
