@@ -191,6 +191,26 @@ void DynamicsWorld::createPredictiveContacts(btScalar dt) {
     dispatcher_.endSweeps();
 }
 
+void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
+    // As Bullet does it, except that a sphere's turn is not worked out: its box is its
+    // centre plus and minus its radius whatever way it is turned, and the box is all the
+    // predicted placement is read for. Its centre is Bullet's own sum, so the box (and
+    // everything after it) comes out the same.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        body->applyDamping(dt);
+        if (body->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            btTransform& predicted = body->getInterpolationWorldTransform();
+            predicted.setBasis(body->getWorldTransform().getBasis());
+            predicted.setOrigin(body->getWorldTransform().getOrigin() +
+                                body->getLinearVelocity() * dt);
+        } else {
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+}
+
 void DynamicsWorld::integrateTransforms(btScalar dt) {
     // Bullet sweeps fast bodies a second time here and stops them at the first hit.
     // The predictive contacts made before the solver already keep them from passing

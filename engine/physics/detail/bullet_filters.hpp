@@ -101,6 +101,9 @@ public:
 protected:
     void createPredictiveContacts(btScalar dt) override;
     void integrateTransforms(btScalar dt) override;
+    // Where each body would be at the step's end without contacts, which Bullet only
+    // reads to widen the body's broadphase box for the sweeps.
+    void predictUnconstraintMotion(btScalar dt) override;
 
 private:
     Dispatcher& dispatcher_;
