@@ -11,8 +11,6 @@
 //     object, or a collider on a child of the body's object).
 #include <cstdint>
 
-#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
-
 #include "engine/physics/detail/bindings.hpp"
 #include "engine/physics/detail/predictive_contacts.hpp"
 #include "engine/physics/detail/sphere_box.hpp"
@@ -37,8 +35,9 @@ public:
 //
 // A ball inside a box trigger would cost Bullet's general convex test a penetration
 // depth search every step (it handles sphere-box pairs that way); for triggers only
-// overlap matters, so their sphere-box pairs use Bullet's direct sphere-box test; every
-// other sphere-box pair takes our own direct test (sphere_box.hpp).
+// overlap matters, so their sphere-box pairs get Bullet's direct sphere-box test (worked
+// by our own routine, bit for bit); every other sphere-box pair takes our own direct
+// contact (both in sphere_box.hpp).
 class Dispatcher final : public btCollisionDispatcher, public SweepWatcher {
 public:
     Dispatcher(btCollisionConfiguration* config, const std::uint64_t& currentStep);
