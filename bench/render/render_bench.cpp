@@ -1,20 +1,25 @@
 // Frame time of the real game scene drawn by the GL renderer at 540 x 960, against a
-// reference scene (one lit sphere of ~6 000 triangles over one textured quad) measured
-// in the same run. Software rendering (Mesa llvmpipe) scales with the cores it gets, so
-// the figure that matters is the ratio: the game scene should cost at most twice the
-// reference. Each iteration is one engine frame (game logic, physics, the net's cloth,
-// drawing, resolve), finished on the GPU (glFinish).
+// reference scene (one lit sphere of ~6 000 triangles over one textured quad). Software
+// rendering (Mesa llvmpipe) scales with the cores it gets, so the figure that matters is
+// the ratio. Each iteration is one engine frame (game logic, physics, the net's cloth,
+// drawing, resolve), finished on the GPU (glFinish) and presented.
 //
 //   SDL_VIDEODRIVER=offscreen ./build/bench/bench/render/bench_render
+//
+// The game scenes are measured beside the reference: one context draws both, alternating
+// blocks of frames, so that the two medians share the machine's load of the same minutes
+// (measured one after the other, a busy machine moved the ratio by a fifth between runs).
+// The reference also runs alone, for its own figures.
 //
 // Counters: median_ms and p99_ms of the frame times, draw_calls, triangles and
 // hidden_boxes (boxes of the 3D picture left unshaded under opaque 2D panels) of one
 // frame, allocs/frame in steady state, cpu_ms/frame (the CPU time of every thread of the
-// process per frame: the rasterizer's threads and this one; it moves far less with the
-// machine's load than the frame time does, so compare it when the machine is busy), shaded/pixel
-// (fragments that passed the depth test in one frame, per pixel: the overdraw, which a software
-// rasterizer pays for and which does not move with the machine's load; a single-sampled picture's
-// copy into the window is drawn, one per pixel), and x_reference (scene median / reference median).
+// process per measured frame: the rasterizer's threads and this one; it moves far less
+// with the machine's load than the frame time does), shaded/pixel (fragments that passed
+// the depth test in one frame, per pixel: the overdraw, which a software rasterizer pays
+// for and which does not move with the machine's load; a single-sampled picture's copy
+// into the window is drawn, one per pixel), reference_ms (the median of the reference's
+// frames drawn in between) and x_reference (median_ms / reference_ms).
 // The game scene runs as the app starts it (the start-up scene first, the sandbox ad
 // network with its banner strip) and as played: after the countdown, a ball thrown every
 // tenth of a second so all six are in the air, the net swinging; once more with the
@@ -25,7 +30,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -63,8 +67,6 @@ using namespace eng;
 
 constexpr int kWarmUpFrames = 20;
 constexpr int kMeasuredFrames = 240;
-// The reference's median per multisampling setting (the benchmark's argument).
-std::map<std::int64_t, double> g_referenceMedian;
 
 std::shared_ptr<Texture> stripes(Color a, Color b, int n, int band) {
     auto t = Texture::create(n, n);
@@ -172,7 +174,62 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
+// One scene drawn on the shared context: its engine with the GL renderer, and what runs
+// before each of its frames.
+struct SceneRun {
+    std::unique_ptr<Engine> engine;
+    GlRenderer* renderer = nullptr;
+    std::unique_ptr<GameScene> game;
+
+    void frame() {
+        if (game) game->beforeFrame();
+        engine->frame();
+    }
+    // One frame, finished and presented: its wall time in milliseconds.
+    double timedFrame(GlContext& context) {
+        auto t0 = std::chrono::steady_clock::now();
+        frame();
+        glFinish();
+        context.swapBuffers();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+            .count();
+    }
+};
+
 // kind: 0 the reference, 1 the game scene in play, 2 the game scene under its game-over panel.
+std::unique_ptr<SceneRun> makeScene(int kind, std::int64_t msaa, const GlContext& context,
+                                    std::string& error) {
+    auto run = std::make_unique<SceneRun>();
+    EngineConfig config;
+    config.assetsDir = HR_ASSETS_DIR;
+    config.seed = 7;
+    run->engine = std::make_unique<Engine>(config);
+    Engine& engine = *run->engine;
+    engine.setScreenSize(context.drawableSize());
+    GlRendererOptions options;
+    options.msaaSamples = static_cast<int>(msaa);  // kMsaaAuto or forced
+    run->renderer = &engine.addSystem<GlRenderer>(options);
+    if (!run->renderer->ok()) {
+        error = run->renderer->error();
+        return nullptr;
+    }
+    if (kind == 0) {
+        buildReference(engine);
+    } else {
+        run->game.reset(new GameScene{engine});
+        run->game->panel = kind == 2;
+        run->game->build();
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        run->timedFrame(const_cast<GlContext&>(context));
+    return run;
+}
+
+// The game scenes alternate blocks of this many frames with the reference scene, drawn on
+// the same context: both medians then come from the same minutes of a machine whose load
+// moves from one second to the next, and their ratio with them.
+constexpr int kInterleavedBlock = 20;
+
 void runScene(benchmark::State& state, int kind, const char* name) {
     const bool reference = kind == 0;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -189,56 +246,46 @@ void runScene(benchmark::State& state, int kind, const char* name) {
         return;
     }
     {
-        EngineConfig config;
-        config.assetsDir = HR_ASSETS_DIR;
-        config.seed = 7;
         eng::log::setStderrLevel(eng::LogLevel::Warning);
-        Engine engine(config);
-        engine.setScreenSize(context->drawableSize());
-        GlRendererOptions options;
-        options.msaaSamples = static_cast<int>(state.range(0));  // kMsaaAuto or forced
-        auto& renderer = engine.addSystem<GlRenderer>(options);
-        if (!renderer.ok()) {
-            state.SkipWithError(renderer.error().c_str());
+        // The reference is built first, as a game scene's run would find it.
+        std::unique_ptr<SceneRun> beside;
+        if (!reference && !(beside = makeScene(0, state.range(0), *context, error))) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        GameScene game{engine};
-        game.panel = kind == 2;
-        if (reference)
-            buildReference(engine);
-        else
-            game.build();
-        auto frame = [&] {
-            if (!reference) game.beforeFrame();
-            engine.frame();
-        };
-        for (int i = 0; i < kWarmUpFrames; ++i) {
-            frame();
-            glFinish();
-            context->swapBuffers();
+        std::unique_ptr<SceneRun> measured = makeScene(kind, state.range(0), *context, error);
+        if (!measured) {
+            state.SkipWithError(error.c_str());
+            return;
         }
-        std::vector<double> ms;
+        Engine& engine = *measured->engine;
+        GlRenderer& renderer = *measured->renderer;
+        std::vector<double> ms, besideMs;
         ms.reserve(kMeasuredFrames);
-        hr::bench::AllocCounter allocs;
-        const double cpu0 = processCpuMs();
+        besideMs.reserve(kMeasuredFrames + kInterleavedBlock);
+        double cpuMs = 0;
+        std::uint64_t allocations = 0;
         for (auto _ : state) {
-            auto t0 = std::chrono::steady_clock::now();
-            frame();
-            glFinish();
-            context->swapBuffers();
-            ms.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count());
+            if (beside && ms.size() % kInterleavedBlock == 0) {
+                state.PauseTiming();
+                for (int i = 0; i < kInterleavedBlock; ++i)
+                    besideMs.push_back(beside->timedFrame(*context));
+                state.ResumeTiming();
+            }
+            hr::bench::AllocCounter allocs;
+            const double cpu0 = processCpuMs();
+            ms.push_back(measured->timedFrame(*context));
+            cpuMs += processCpuMs() - cpu0;
+            allocations += allocs.count();
         }
-        const double cpuPerFrame =
-            (processCpuMs() - cpu0) / static_cast<double>(std::max<size_t>(ms.size(), 1));
+        const double frames = static_cast<double>(std::max<size_t>(ms.size(), 1));
         // Read before a counter is added: a new entry in the counters' map allocates.
-        state.counters["allocs/frame"] = allocs.perIteration(state);
-        state.counters["cpu_ms/frame"] = cpuPerFrame;
+        state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
+        state.counters["cpu_ms/frame"] = cpuMs / frames;
         // One more frame under an occlusion query: the fragments that passed the depth test
         // (those a software rasterizer shades), per pixel of the picture: the overdraw.
         {
-            const GLuint samples = eng::gl::samplesPassed(frame);
+            const GLuint samples = eng::gl::samplesPassed([&] { measured->frame(); });
             context->swapBuffers();
             const ScreenSize px = engine.screen();
             state.counters["shaded/pixel"] =
@@ -259,10 +306,11 @@ void runScene(benchmark::State& state, int kind, const char* name) {
         state.counters["triangles"] = renderer.stats().triangles;
         state.counters["hidden_boxes"] = renderer.stats().hiddenBoxes;
         state.counters["msaa"] = renderer.msaaSamples();
-        if (reference)
-            g_referenceMedian[state.range(0)] = median;
-        else if (g_referenceMedian[state.range(0)] > 0)
-            state.counters["x_reference"] = median / g_referenceMedian[state.range(0)];
+        if (beside) {
+            const double besideMedian = percentile(besideMs, 0.5);
+            state.counters["reference_ms"] = besideMedian;
+            if (besideMedian > 0) state.counters["x_reference"] = median / besideMedian;
+        }
     }
 }
 

@@ -46,6 +46,36 @@ std::shared_ptr<MeshDetail> sphereDetail(float radius, const std::vector<int>& l
     return d;
 }
 
+std::shared_ptr<MeshDetail> torusDetail(float majorRadius, float minorRadius,
+                                        std::vector<TorusSegments> segments, float maxErrorPixels) {
+    auto d = std::make_shared<MeshDetail>();
+    const float err = std::max(maxErrorPixels, 1e-3f);
+    const float big = std::fabs(majorRadius), small = std::fabs(minorRadius);
+    for (TorusSegments& s : segments)
+        s = {std::max(s.around, 3), std::max(s.tube, 3)};
+    std::sort(segments.begin(), segments.end(), [](TorusSegments a, TorusSegments b) {
+        return a.around * a.tube > b.around * b.tube;
+    });
+    // The gap between a circle of radius 1 and the middle of a side of its n-gon.
+    auto sag = [](int n) { return 1 - std::cos(kPi / static_cast<float>(n)); };
+    const float outer = big + small;
+    for (const TorusSegments& s : segments) {
+        DetailLevel level;
+        level.mesh = torus(majorRadius, minorRadius, s.around, s.tube);
+        level.mesh->name = "Torus" + std::to_string(s.around) + "x" + std::to_string(s.tube);
+        if (!d->levels.empty()) {
+            // At an outer radius of r pixels the outline strays by r sag(around), the
+            // tube's section (its radius r small / outer pixels) by that times sag(tube).
+            float limit = err / sag(s.around);
+            if (small > 0 && outer > 0)
+                limit = std::min(limit, err * outer / (small * sag(s.tube)));
+            level.maxRadiusPixels = limit;
+        }
+        d->levels.push_back(std::move(level));
+    }
+    return d;
+}
+
 }  // namespace meshes
 
 }  // namespace eng

@@ -51,6 +51,21 @@ namespace meshes {
 std::shared_ptr<MeshDetail> sphereDetail(float radius, const std::vector<int>& longitudeSegments,
                                          float maxErrorPixels = 0.5f);
 
+// Segment counts of one torus level: around the ring, and around the tube.
+struct TorusSegments {
+    int around = 32;
+    int tube = 12;
+};
+
+// Tori (primitives.hpp) of one shape, one level per segment pair in `segments` (taken in
+// any order, most triangles first). The renderer sizes a torus by its outer radius,
+// majorRadius + minorRadius; level i is drawn while both its polygons, the outer outline
+// (`around` sides) and the tube's cross-section (`tube` sides), stray from the true circles
+// by at most `maxErrorPixels` at the next coarser level's limit.
+std::shared_ptr<MeshDetail> torusDetail(float majorRadius, float minorRadius,
+                                        std::vector<TorusSegments> segments,
+                                        float maxErrorPixels = 0.5f);
+
 }  // namespace meshes
 
 }  // namespace eng

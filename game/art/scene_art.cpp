@@ -301,7 +301,14 @@ std::shared_ptr<Mesh> sidePanelMesh(const Object& wall, float side, float height
 void dressBasket(const GameSceneParts& parts, const Looks& l) {
     if (parts.ring) {
         MeshRenderer& r = rendererOf(*parts.ring);
-        r.mesh = eng::meshes::torus(kRingRadius, kRingTube * 1.15f, 48, 12);
+        // Seen down the court the hoop is some 40 pixels across: the renderer draws the
+        // level whose outline keeps within half a pixel (24 x 6 there, a quarter of 48 x 12).
+        r.detail = cached<eng::MeshDetail>(
+            parts.ring->engine().resources(), "_Court/Meshes/Ring/Detail", [] {
+                return eng::meshes::torusDetail(kRingRadius, kRingTube * 1.15f,
+                                                {{48, 12}, {32, 8}, {24, 6}, {16, 4}});
+            });
+        r.mesh = r.detail->levels.front().mesh;
         r.setMaterial(l.ring);
         r.receiveBlobShadows = false;
     }

@@ -1,11 +1,13 @@
 // Detail levels: the on-screen radius the renderer computes agrees with the camera's own
 // projection, every sphere level is a closed ball of the asked size, and the level
 // limits follow the outline error they promise.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,76 @@ TEST(SphereDetail, LimitsKeepTheOutlineWithinTheErrorAndShrink) {
             EXPECT_NEAR(gap * limit, err, err * 1e-3f) << "level " << i;
         }
     }
+}
+
+// A hoop-like torus: its levels as given in any order, most triangles first, each limit
+// the outer radius in pixels at which the coarser polygon of the two (the outline or
+// the tube's section) strays by exactly the error.
+TEST(TorusDetail, LimitsKeepBothOutlinesWithinTheErrorAndShrink) {
+    const float big = 0.42f, small = 0.026f;
+    // The hoop's levels, where the outline decides each limit, and levels whose coarse tube
+    // decides them.
+    const std::vector<std::vector<meshes::TorusSegments>> sets = {
+        {{24, 6}, {48, 12}, {16, 4}, {32, 8}}, {{48, 4}, {64, 12}, {40, 3}, {48, 6}}};
+    for (float err : {0.25f, 0.5f, 1.0f})
+        for (const auto& set : sets) {
+            auto d = meshes::torusDetail(big, small, set, err);
+            ASSERT_EQ(d->levels.size(), 4u);
+            EXPECT_TRUE(std::isinf(d->levels[0].maxRadiusPixels));
+            EXPECT_EQ(d->levels[0].mesh->indices.size() / 3,
+                      2u * static_cast<size_t>(set[1].around * set[1].tube));
+            EXPECT_EQ(d->levels[3].mesh->indices.size() / 3,
+                      2u * static_cast<size_t>(set[2].around * set[2].tube));
+            for (size_t i = 1; i < d->levels.size(); ++i) {
+                const std::string what = "level " + std::to_string(i);
+                const float limit = d->levels[i].maxRadiusPixels;
+                EXPECT_LT(limit, d->levels[i - 1].maxRadiusPixels) << what;
+                EXPECT_LT(d->levels[i].mesh->indices.size(), d->levels[i - 1].mesh->indices.size())
+                    << what;
+                // Measured on the mesh: the outer ring of vertices (radius big + small) and one
+                // tube section (around the first column's centre), each gap at its side's middle.
+                const Mesh& m = *d->levels[i].mesh;
+                float outerGap = 0, tubeGap = 0;
+                const Vertex* first = nullptr;
+                float nearestOuter = INFINITY;
+                for (const Vertex& v : m.vertices) {
+                    const Vec3 p = v.position;
+                    const float r = std::sqrt(p.x * p.x + p.z * p.z);
+                    if (std::fabs(p.y) > 1e-6f || std::fabs(r - (big + small)) > 1e-5f) continue;
+                    if (!first) {
+                        first = &v;
+                    } else if (float dd = distance(p, first->position);
+                               dd > 1e-5f && dd < nearestOuter) {
+                        nearestOuter = dd;
+                        const Vec3 mid = (p + first->position) * 0.5f;
+                        outerGap = big + small - std::sqrt(mid.x * mid.x + mid.z * mid.z);
+                    }
+                }
+                ASSERT_TRUE(first) << what << " has no outer ring";
+                // The tube's section through that vertex (the column of vertices that share its
+                // direction around the axis): the gap between two neighbours on it.
+                const Vec3 axis = Vec3{first->position.x, 0, first->position.z}.normalized();
+                std::vector<Vec3> section;
+                for (const Vertex& v : m.vertices) {
+                    const Vec3 flat{v.position.x, 0, v.position.z};
+                    if (flat.length() > 1e-6f && distance(flat.normalized(), axis) < 1e-5f)
+                        section.push_back(v.position - axis * big);
+                }
+                ASSERT_GE(section.size(), 3u) << what;
+                float nearest = INFINITY;
+                for (const Vec3& p : section)
+                    if (float dd = distance(p, section[0]); dd > 1e-6f && dd < nearest) {
+                        nearest = dd;
+                        tubeGap = small - ((p + section[0]) * 0.5f).length();
+                    }
+                // Both gaps in pixels at the limit, the outer radius (big + small) covering
+                // `limit` pixels: within the error, and the larger of them at it.
+                const float px = limit / (big + small);
+                EXPECT_LE(outerGap * px, err * (1 + 1e-3f)) << what;
+                EXPECT_LE(tubeGap * px, err * (1 + 1e-3f)) << what;
+                EXPECT_NEAR(std::max(outerGap, tubeGap) * px, err, err * 2e-3f) << what;
+            }
+        }
 }
 
 TEST(MeshDetail, BadRadiiTakeTheFinestLevel) {
