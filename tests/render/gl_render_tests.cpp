@@ -724,6 +724,53 @@ TEST_F(GlRender, TheThreeDimensionalPictureUnderAnOpaquePanelIsNotShaded) {
     EXPECT_TRUE(picture.pixels == without.pixels);
 }
 
+// A sprite of wholly opaque texels and colour is drawn without blending: the same pixels
+// as the blended sprite gives. One see-through texel (or a see-through colour) keeps the
+// blending, so the background shows through it.
+TEST_F(GlRender, OpaqueSpritesGiveTheBlendedPixelsAndSeeThroughOnesStillBlend) {
+    const Color clear = Color::hex(0x102030);
+    addCamera({0, 0, -4}, {0, 0, 0}).background = clear;
+    engine->createObject("Sun").addComponent<DirectionalLight>();
+    addMesh(*engine, "ball", meshes::sphere(0.6f, 32, 16),
+            Material::create("ball", Color::hex(0xff8020)), {1.5f, -1.5f, 0});
+    auto glass = Material::create("glass", Color::hex(0x80c0ff).withAlpha(0.4f));
+    addMesh(*engine, "glass", meshes::quad(1.5f, 4), glass, {-1.2f, 0, -0.5f});
+    Object& backdrop = engine->createObject("backdrop");
+    backdrop.transform().setPosition({0, 0, 6});
+    auto& sr = backdrop.addComponent<SpriteRenderer>();
+    auto sky = Texture::create(16, 16, Color::hex(0x30a060));
+    sky->filter = FilterMode::Point;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if ((x + y) % 3 == 0) sky->setPixel(x, y, toRgba8(Color::hex(0x6040d0)));
+    sr.sprite = Sprite::fromTexture(sky);
+    sr.size = {20, 20};  // past every edge of the view
+    auto backgroundPixels = [&](const Bitmap& b) {
+        int n = 0;
+        for (Rgba8 p : b.pixels)
+            if (colourDistance(p, toRgba8(clear)) < 6) ++n;
+        return n;
+    };
+
+    sr.color = Color::white();  // drawn opaque
+    const Bitmap opaque = render(2);
+    EXPECT_EQ(backgroundPixels(opaque), 0);
+    sr.color = Color::white().withAlpha(0.9999f);  // blended, with the same alpha of 255
+    const Bitmap blended = render(2);
+    EXPECT_TRUE(opaque.pixels == blended.pixels);
+
+    // A see-through texel in the middle: the background shows there, not its red.
+    sr.color = Color::white();
+    sky->setPixel(8, 8, {250, 0, 0, 0});
+    sky->markChanged();
+    const Bitmap hole = render(2);
+    int red = 0;
+    for (Rgba8 p : hole.pixels)
+        if (p.r > 200 && p.g < 40 && p.b < 40) ++red;
+    EXPECT_EQ(red, 0) << "a see-through texel was drawn opaque";
+    EXPECT_GT(backgroundPixels(hole), 20);
+}
+
 TEST_F(GlRender, OverlayDrawersPaintRectanglesAndTextOverTheScene) {
     addCamera({0, 0, -3}, {0, 0, 0}).background = Color::black();
     int banner = overlayDrawers(*engine).add([](Painter2D& p) {

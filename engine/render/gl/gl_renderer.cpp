@@ -66,6 +66,9 @@ struct SpriteItem {
     gl::QuadCorners corners;
     Color color;
     GLuint texture;
+    // Wholly opaque (every texel, and the colour): drawn without blending, which gives
+    // the same pixels and spares a software rasterizer reading the picture under it.
+    bool opaque;
 };
 
 struct TransparentItem {
@@ -409,9 +412,15 @@ void GlRenderer::drawQuadsAhead(const std::shared_ptr<Texture>& texture) {
         m.quads.add(name, q, Color::white(), texture && texture->format == TexelFormat::Coverage);
         m.quads.flush();
     }
+    // As a wholly opaque sprite is drawn (the backdrop): depth-tested, blending off.
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    m.quads.begin(Mat4::identity(), &calls);
+    m.quads.add(name, q, Color::white(), texture && texture->format == TexelFormat::Coverage);
+    m.quads.flush();
+    glEnable(GL_BLEND);
     // And as the blob shadows are drawn: depth-tested and pulled towards the eye, a state
     // of its own on a software rasterizer (compiled at the first frame with a shadow).
-    glEnable(GL_DEPTH_TEST);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
     m.quads.begin(Mat4::identity(), &calls);
@@ -622,12 +631,15 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
                                       {uv.x, uv.y + uv.height},
                                       {uv.x + uv.width, uv.y + uv.height}}},
                                     sr->color,
-                                    0};
+                                    0,
+                                    false};
                     Vec3 centre = (item.corners.p[0] + item.corners.p[3]) * 0.5f;
                     if (!frustum.intersectsSphere(
                             centre, (item.corners.p[3] - item.corners.p[0]).length() * 0.5f))
                         continue;
                     item.texture = m.textures.get(sp.texture(), m.uploads);
+                    const gl::OpaqueBlocks* blocks = m.textures.opaqueBlocksOf(sp.texture().get());
+                    item.opaque = sr->color.a >= 1 && blocks && blocks->whollyOpaque;
                     m.transparent.push_back({true, static_cast<std::uint32_t>(m.sprites.size()),
                                              dot(centre - cam.eye, cam.forward), sr->sortingOrder,
                                              static_cast<std::uint32_t>(m.transparent.size())});
@@ -782,16 +794,22 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
 
         // ---- transparent meshes and sprites, back to front
         bool quadMode = false;
-        BlendMode blend = BlendMode::Transparent;
+        BlendMode blend = BlendMode::Transparent;  // Opaque: blending off
         auto setBlend = [&](BlendMode b) {
             if (b == blend) return;
             if (quadMode) m.quads.flush();
+            if (b == BlendMode::Opaque) {
+                glDisable(GL_BLEND);
+            } else {
+                if (blend == BlendMode::Opaque) glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA,
+                            b == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            }
             blend = b;
-            glBlendFunc(GL_SRC_ALPHA, b == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         };
         for (const TransparentItem& t : m.transparent) {
             if (t.sprite) {
-                setBlend(BlendMode::Transparent);
+                setBlend(m.sprites[t.index].opaque ? BlendMode::Opaque : BlendMode::Transparent);
                 if (!quadMode) {
                     m.quads.begin(cam.viewProjection, &stats_.drawCalls);
                     glDisable(GL_CULL_FACE);
@@ -812,6 +830,7 @@ void GlRenderer::drawFrame(const std::function<void(Painter2D&)>* over) {
             }
         }
         if (quadMode) m.quads.flush();
+        if (blend == BlendMode::Opaque) glEnable(GL_BLEND);
         glBindVertexArray(0);
     }
 

@@ -112,16 +112,22 @@ void OpaqueBlocks::make(int w, int h, const Rgba8* pixels, bool mips) {
     mipmapped = mips;
     const int columns = (width + kBlock - 1) / kBlock, rows = (height + kBlock - 1) / kBlock;
     opaque.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 1);
+    whollyOpaque = false;
     if (!pixels) {
         std::fill(opaque.begin(), opaque.end(), 0);
         return;
     }
+    bool all = width > 0 && height > 0;
     for (int y = 0; y < height; ++y) {
         const Rgba8* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
         std::uint8_t* blocks = opaque.data() + static_cast<size_t>(y / kBlock) * columns;
         for (int x = 0; x < width; ++x)
-            if (row[x].a != 255) blocks[x / kBlock] = 0;
+            if (row[x].a != 255) {
+                blocks[x / kBlock] = 0;
+                all = false;
+            }
     }
+    whollyOpaque = all;
 }
 
 bool OpaqueBlocks::opaqueOver(int x0, int y0, int x1, int y1) const {
@@ -140,6 +146,12 @@ const OpaqueBlocks* TextureCache::opaqueBlocks(GLuint name) const {
     for (const auto& [source, e] : entries_)
         if (e.name == name) return e.opaque.width > 0 ? &e.opaque : nullptr;
     return nullptr;
+}
+
+const OpaqueBlocks* TextureCache::opaqueBlocksOf(const Texture* texture) const {
+    auto it = entries_.find(texture);
+    if (it == entries_.end() || !it->second.name) return nullptr;
+    return it->second.opaque.width > 0 ? &it->second.opaque : nullptr;
 }
 
 void TextureCache::upload(const Texture& t, Entry& e) {

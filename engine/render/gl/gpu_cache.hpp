@@ -29,6 +29,7 @@ struct OpaqueBlocks {
     int width = 0, height = 0;  // texels
     bool mipmapped = false;
     std::vector<std::uint8_t> opaque;  // one per block, 1 where all its texels have alpha 255
+    bool whollyOpaque = false;         // every texel of the picture (and so of its mipmaps)
     void make(int width, int height, const Rgba8* pixels, bool mipmapped);
     // Whether every texel of columns [x0, x1) and rows [y0, y1) is opaque; false for an
     // empty range or one reaching outside the picture.
@@ -47,6 +48,8 @@ public:
     // What is known of the opacity of the picture uploaded under `name`; null for none
     // (a coverage picture, a name this cache did not make).
     const OpaqueBlocks* opaqueBlocks(GLuint name) const;
+    // The same for the picture last uploaded from `texture` (found by its address).
+    const OpaqueBlocks* opaqueBlocksOf(const Texture* texture) const;
     void collect();
     void abandon();  // the context is gone: forget the names without deleting them
     size_t size() const { return entries_.size(); }
