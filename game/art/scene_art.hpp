@@ -31,9 +31,10 @@ struct GameSceneParts {
 // Adds meshes, materials and the light to the game scene (called at the end of its build).
 void dressGameScene(eng::Engine& engine, const GameSceneParts& parts);
 // The ball's detail levels: segments around the equator of its spheres of even rows, most
-// first (engine/render/primitives.hpp: evenSphere). 40 is 1 088 triangles, 12 is 104; the
-// renderer takes the coarsest one whose outline strays by at most half a pixel.
-inline constexpr std::array<int, 4> kBallDetailSegments = {40, 24, 16, 12};
+// first (engine/render/primitives.hpp: evenSphere). 40 is 1 088 triangles, 32 (the ball in
+// the hand) 704, 12 is 104; the renderer takes the coarsest one whose outline strays by at
+// most half a pixel.
+inline constexpr std::array<int, 5> kBallDetailSegments = {40, 32, 24, 16, 12};
 
 // The ball's levels (kBallDetailSegments) at this radius, wrapped the way the ball's
 // painter lays out its picture (ball_texture.hpp: u turns from +z toward +x), so each

@@ -37,19 +37,21 @@ TEST_P(BallLevel, FollowsTheSizeOnScreen) {
     EXPECT_EQ(d->levelFor(GetParam().radiusPixels), GetParam().level);
 }
 
-// Limits at half a pixel of outline error: 40 segments above 58.4 px, 24 down to 26.0 px,
-// 16 down to 14.7 px, 12 below.
+// Limits at half a pixel of outline error: 40 segments above 103.8 px, 32 down to
+// 58.4 px, 24 down to 26.0 px, 16 down to 14.7 px, 12 below.
 INSTANTIATE_TEST_SUITE_P(Sizes, BallLevel,
                          ::testing::Values(LevelCase{"FillingTheScreen", 400, 0},
-                                           LevelCase{"InTheHand", 70, 0},
-                                           LevelCase{"JustAboveTheFirstLimit", 58.6f, 0},
-                                           LevelCase{"JustBelowTheFirstLimit", 58.2f, 1},
-                                           LevelCase{"MidCourt", 35, 1},
-                                           LevelCase{"JustAboveTheSecondLimit", 26.2f, 1},
-                                           LevelCase{"JustBelowTheSecondLimit", 25.8f, 2},
-                                           LevelCase{"AtTheBasket", 18, 2},
-                                           LevelCase{"JustBelowTheThirdLimit", 14.5f, 3},
-                                           LevelCase{"ADot", 2, 3}, LevelCase{"Nothing", 0, 3}),
+                                           LevelCase{"JustAboveTheFirstLimit", 104.0f, 0},
+                                           LevelCase{"JustBelowTheFirstLimit", 103.6f, 1},
+                                           LevelCase{"InTheHand", 70, 1},
+                                           LevelCase{"JustAboveTheSecondLimit", 58.6f, 1},
+                                           LevelCase{"JustBelowTheSecondLimit", 58.2f, 2},
+                                           LevelCase{"MidCourt", 35, 2},
+                                           LevelCase{"JustAboveTheThirdLimit", 26.2f, 2},
+                                           LevelCase{"JustBelowTheThirdLimit", 25.8f, 3},
+                                           LevelCase{"AtTheBasket", 18, 3},
+                                           LevelCase{"JustBelowTheFourthLimit", 14.5f, 4},
+                                           LevelCase{"ADot", 2, 4}, LevelCase{"Nothing", 0, 4}),
                          hr::test::CaseName{});
 
 TEST(BallMesh, EveryLevelWrapsThePaintedPictureAsThePainterLaidItOut) {
