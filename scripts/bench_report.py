@@ -444,13 +444,16 @@ def render_section(runs, results):
              "`bench_render`, 540 × 960 offscreen on Mesa llvmpipe (its threads share the "
              "loaded machine). msaa:-1 is the renderer's own choice (no multisampling on a "
              "software rasterizer, 4× on a graphics card), msaa:4 forces 4×; the reference "
-             "scene is drawn with the same setting. Shaded per pixel: fragments that passed "
+             "scene is drawn with the same setting. Each game scene is measured beside the "
+             "reference: one context draws both, alternating blocks of 20 frames, and ÷ reference "
+             "is the game's median over the reference's median of the frames in between (the "
+             "reference row is the reference alone). Shaded per pixel: fragments that passed "
              "the depth test in one frame, per pixel of the picture (the overdraw a software "
              "rasterizer pays for; it does not move with the load)."
              + (f" Figures over {len(runs)} runs: median (lowest–highest)." if len(runs) > 1
                 else ""), "",
              "| scene | msaa | median | p99 | draw calls | triangles | shaded per pixel | "
-             "÷ reference |", "|---|---|---|---|---|---|---|---|"]
+             "reference between | ÷ reference |", "|---|---|---|---|---|---|---|---|---|"]
     by_name = {}
     for run in runs:
         for b in run:
@@ -469,6 +472,7 @@ def render_section(runs, results):
         lines.append(f"| {m.group(1)} | {int(b.get('msaa', 0))} | {fig('median_ms', '{:.1f}')} ms | "
                      f"{fig('p99_ms', '{:.1f}')} ms | {b.get('draw_calls', 0):.0f} | "
                      f"{b.get('triangles', 0):.0f} | {fig('shaded/pixel', '{:.2f}')} | "
+                     f"{fig('reference_ms', '{:.1f}') + ' ms' if 'reference_ms' in b else '–'} | "
                      f"{fig('x_reference', '{:.2f}')} |")
     lines += window_path_lines(results)
     shots = sorted(p for p in os.listdir(SHOTS) if p.endswith(".png")) if os.path.isdir(SHOTS) else []
