@@ -35,7 +35,7 @@ std::shared_ptr<MeshDetail> sphereDetail(float radius, const std::vector<int>& l
     counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
     for (int nu : counts) {
         DetailLevel level;
-        level.mesh = evenSphere(radius, nu);
+        level.mesh = sphere(radius, nu, nu / 2);
         level.mesh->name = "Sphere" + std::to_string(nu);
         // A circle of r pixels drawn as a polygon of nu sides strays by r (1 - cos(pi/nu))
         // at the middle of each side: this level serves every r that keeps that under err.

@@ -42,12 +42,12 @@ float projectedRadiusPixels(float radius, float depth, float fovYDegrees, int sc
 
 namespace meshes {
 
-// Spheres of even rows (primitives.hpp: evenSphere) of one radius, one level per equator
-// segment count in `longitudeSegments` (taken in any order, each rounded up to a multiple of
-// 4), each with half as many rows: every level maps the same equirectangular picture the
-// same way (the seam at the back, the equator and the four quarter meridians on vertices). Level i
-// is drawn while its silhouette, a polygon of its segments, strays from the true circle by at most
-// `maxErrorPixels` at the next coarser level's limit.
+// UV spheres (primitives.hpp) of one radius, one level per longitude segment count in
+// `longitudeSegments` (taken in any order, each rounded up to a multiple of 4), each with
+// half as many latitude segments: every level maps the same equirectangular picture the
+// same way (the seam at the back, the equator and the four quarter meridians on vertex
+// rows and columns). Level i is drawn while its silhouette, a polygon of its segments, strays
+// from the true circle by at most `maxErrorPixels` at the next coarser level's limit.
 std::shared_ptr<MeshDetail> sphereDetail(float radius, const std::vector<int>& longitudeSegments,
                                          float maxErrorPixels = 0.5f);
 

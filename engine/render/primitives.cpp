@@ -145,66 +145,6 @@ std::shared_ptr<Mesh> sphere(float radius, int longitudeSegments, int latitudeSe
     return m;
 }
 
-std::shared_ptr<Mesh> evenSphere(float radius, int equatorSegments) {
-    auto m = make("Sphere");
-    const float r = positive(radius);
-    const int nu = (std::max(equatorSegments, 4) + 3) / 4 * 4, nv = nu / 2;
-    // Segments of each row j (0: the south pole, nv: the north); a pole takes its
-    // neighbour's count, one pole vertex per segment, as sphere() does.
-    std::vector<int> segments(static_cast<size_t>(nv + 1)), first(static_cast<size_t>(nv + 1));
-    for (int j = 0; j <= nv; ++j) {
-        const int row = std::clamp(j, 1, nv - 1);
-        const float circle = std::sin(kPi * static_cast<float>(row) / static_cast<float>(nv)) *
-                             static_cast<float>(nu);
-        // Rounding slack, so that a row whose circle needs exactly k * 4 gets k * 4.
-        const int quarters = static_cast<int>(std::ceil(circle / 4 - 1e-4f));
-        segments[static_cast<size_t>(j)] = std::clamp(quarters * 4, 4, nu);
-    }
-    const auto base = static_cast<Index>(m->vertices.size());
-    for (int j = 0; j <= nv; ++j) {
-        first[static_cast<size_t>(j)] =
-            static_cast<int>(m->vertices.size()) - static_cast<int>(base);
-        const float theta = kPi * static_cast<float>(j) / static_cast<float>(nv);
-        const float y = -std::cos(theta), ring = std::sin(theta);
-        const int n = segments[static_cast<size_t>(j)];
-        for (int i = 0; i <= n; ++i) {
-            const float phi = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
-            Vec3 normal = aroundFromBack(ring, phi);
-            normal.y = y;
-            if (j == 0 || j == nv) normal = {0, y, 0};
-            m->vertices.push_back({normal * r,
-                                   normal,
-                                   {static_cast<float>(i) / static_cast<float>(n),
-                                    static_cast<float>(j) / static_cast<float>(nv)}});
-        }
-    }
-    // Between rows j and j + 1, walk both by u and step the one whose next vertex comes
-    // first (the lower one on a tie): one triangle per step, wound as sphere()'s are.
-    for (int j = 0; j < nv; ++j) {
-        const int low = segments[static_cast<size_t>(j)],
-                  high = segments[static_cast<size_t>(j + 1)];
-        auto lo = [&](int i) {
-            return base + static_cast<Index>(first[static_cast<size_t>(j)] + i);
-        };
-        auto hi = [&](int k) {
-            return base + static_cast<Index>(first[static_cast<size_t>(j + 1)] + k);
-        };
-        for (int i = 0, k = 0; i < low || k < high;) {
-            // i + 1 of low against k + 1 of high, compared as fractions of the turn.
-            const bool stepLow = k == high || (i < low && (i + 1) * high <= (k + 1) * low);
-            if (stepLow) {
-                // At the south pole this triangle has two corners on the pole: left out.
-                if (j != 0) m->indices.insert(m->indices.end(), {lo(i), hi(k), lo(i + 1)});
-                ++i;
-            } else {
-                if (j != nv - 1) m->indices.insert(m->indices.end(), {lo(i), hi(k), hi(k + 1)});
-                ++k;
-            }
-        }
-    }
-    return m;
-}
-
 std::shared_ptr<Mesh> box(Vec3 size) {
     return boxLike("Box", Vec3{positive(size.x), positive(size.y), positive(size.z)} * 0.5f, 0, 1);
 }

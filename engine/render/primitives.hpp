@@ -7,8 +7,6 @@
 //             v from the south pole (0) to the north pole (1): an equirectangular
 //             picture (a ball's panels) wraps the right way round and meets itself at
 //             the seam.
-//   evenSphere the same sphere and picture, its rows of latitude cut into as many
-//             segments as their circle needs (fewer toward the poles; see below).
 //   box       24 vertices, each face its own 0..1 uv square.
 //   cylinder  axis along y, side with u around (seam at the back, like the sphere) and
 //             v up, flat caps.
@@ -28,14 +26,6 @@ namespace eng::meshes {
 
 std::shared_ptr<Mesh> sphere(float radius = 0.5f, int longitudeSegments = 32,
                              int latitudeSegments = 16);
-// A UV sphere of `equatorSegments` (rounded up to a multiple of 4) around its equator and
-// half as many rows, each row of latitude cut into the fewest segments (a multiple of 4,
-// at least 4) that keep its vertices no farther apart than the equator's: seen from any
-// side its outline strays from the circle no more than the plain sphere's, with about a
-// quarter fewer triangles. Neighbouring rows of different counts are stitched by u. The
-// picture maps as on sphere(): u along each row from the seam at the back, v from the
-// south pole; the seam, the equator and the four quarter meridians lie on vertices.
-std::shared_ptr<Mesh> evenSphere(float radius = 0.5f, int equatorSegments = 32);
 std::shared_ptr<Mesh> box(Vec3 size = {1, 1, 1});
 std::shared_ptr<Mesh> cylinder(float radius = 0.5f, float height = 1, int segments = 24);
 std::shared_ptr<Mesh> torus(float majorRadius = 0.5f, float minorRadius = 0.1f,

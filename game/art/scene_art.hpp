@@ -30,9 +30,9 @@ struct GameSceneParts {
 
 // Adds meshes, materials and the light to the game scene (called at the end of its build).
 void dressGameScene(eng::Engine& engine, const GameSceneParts& parts);
-// The ball's detail levels: segments around the equator of its spheres of even rows, most
-// first (engine/render/primitives.hpp: evenSphere). 40 is 1 088 triangles, 32 (the ball in
-// the hand) 704, 12 is 104; the renderer takes the coarsest one whose outline strays by at
+// The ball's detail levels: longitude segments of its UV spheres, most first (each with
+// half as many latitude segments). 40 x 20 is 1 520 triangles, 32 x 16 (the ball in the
+// hand) 960, 12 x 6 is 120; the renderer takes the coarsest one whose outline strays by at
 // most half a pixel.
 inline constexpr std::array<int, 5> kBallDetailSegments = {40, 32, 24, 16, 12};
 

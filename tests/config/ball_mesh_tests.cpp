@@ -97,7 +97,7 @@ TEST_F(DressedBall, DrawsItsLevelsAndKeepsTheFinestAsItsShape) {
     auto* rb = b.getComponent<eng::MeshRenderer>();
     ASSERT_TRUE(ra->detail && ra->mesh);
     EXPECT_EQ(ra->mesh, ra->detail->levels.front().mesh);
-    EXPECT_EQ(ra->mesh->indices.size() / 3, 1088u);  // 40 segments round the equator, even rows
+    EXPECT_EQ(ra->mesh->indices.size() / 3, 2u * 40 * 20 - 2 * 40);
     EXPECT_EQ(ra->detail->levels.size(), art::kBallDetailSegments.size());
     // Every ball shares one set of levels, so balls of one level draw in one call.
     EXPECT_EQ(ra->detail, rb->detail);

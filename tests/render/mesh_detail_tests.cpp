@@ -90,9 +90,8 @@ TEST(SphereDetail, EveryLevelIsAClosedBallOfTheRadius) {
         EXPECT_LT(m.indices.size(), previous) << what << " is not simpler than the one before";
         previous = m.indices.size();
     }
-    // Even rows: 1 088 triangles where the plain 40 x 20 sphere has 1 520, 104 for 120.
-    EXPECT_EQ(d->levels.front().mesh->indices.size() / 3, 1088u);
-    EXPECT_EQ(d->levels.back().mesh->indices.size() / 3, 104u);
+    EXPECT_EQ(d->levels.front().mesh->indices.size() / 3, 2u * 40 * 20 - 2 * 40);
+    EXPECT_EQ(d->levels.back().mesh->indices.size() / 3, 2u * 12 * 6 - 2 * 12);
 }
 
 TEST(SphereDetail, LimitsKeepTheOutlineWithinTheErrorAndShrink) {

@@ -1,11 +1,8 @@
 // Ready-made meshes: sizes, bounds, and the winding/normal convention every renderer
 // relies on (clockwise seen from outside, so (b - a) x (c - a) points outward).
-#include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,10 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
     Meshes, Primitives,
     ::testing::Values(PrimitiveCase{"Sphere", [] { return meshes::sphere(0.5f, 32, 16); }, 33 * 17,
                                     (2 * 32 * 16 - 2 * 32) * 3, kUnitCube, Shape::Convex},
-                      // Rows of 8, 16, 20, 24, 28 and 32 segments from the poles in
-                      // (each one vertex more for the seam): 704 triangles, not 960.
-                      PrimitiveCase{"EvenSphere", [] { return meshes::evenSphere(0.5f, 32); }, 385,
-                                    704 * 3, kUnitCube, Shape::Convex},
                       PrimitiveCase{"Box",
                                     [] {
                                         return meshes::box({2, 1, 4});
@@ -152,48 +145,6 @@ TEST(Sphere, PictureFacesTheCameraAndWrapsToTheRight) {
     EXPECT_NEAR(front->uv.x, 0.5f, 1e-5f);
     EXPECT_NEAR(front->uv.y, 0.5f, 1e-5f);
     EXPECT_GT(right->uv.x, front->uv.x);
-}
-
-// Each row of the even sphere: a multiple of 4 segments, its neighbours no farther apart
-// than the equator's, u stepping evenly from the seam, and no row with more segments than
-// it needs (one step fewer would space them wider than the equator).
-TEST(EvenSphere, EachRowHasTheSegmentsItsCircleNeedsAndThePictureWraps) {
-    for (int segments : {12, 24, 40, 64}) {
-        auto m = meshes::evenSphere(1, segments);
-        const float equatorGap = 2 * std::sin(kPi / static_cast<float>(segments));
-        std::map<float, std::vector<const Vertex*>> rows;  // by v
-        for (const Vertex& v : m->vertices)
-            rows[v.uv.y].push_back(&v);
-        ASSERT_EQ(rows.size(), static_cast<size_t>(segments / 2 + 1)) << segments;
-        size_t row = 0;
-        for (const auto& [v, vertices] : rows) {
-            const std::string what = std::to_string(segments) + ", row " + std::to_string(row++);
-            const int n = static_cast<int>(vertices.size()) - 1;  // the seam twice
-            ASSERT_EQ(n % 4, 0) << what;
-            EXPECT_NEAR(v, std::acos(-vertices[0]->position.y) / kPi, 1e-5f) << what;
-            for (int i = 0; i <= n; ++i) {
-                const Vertex& a = *vertices[static_cast<size_t>(i)];
-                EXPECT_NEAR(a.uv.x, static_cast<float>(i) / static_cast<float>(n), 1e-6f) << what;
-                EXPECT_NEAR(a.position.length(), 1, 1e-5f) << what;
-                if (i == 0) continue;
-                const float gap =
-                    distance(a.position, vertices[static_cast<size_t>(i - 1)]->position);
-                EXPECT_LE(gap, equatorGap * (1 + 1e-4f)) << what;
-            }
-            const float ring =
-                std::sqrt(std::max(0.0f, 1 - vertices[0]->position.y * vertices[0]->position.y));
-            if (ring > 1e-4f && n > 4) {  // one step coarser would be too wide
-                EXPECT_GT(2 * ring * std::sin(kPi / static_cast<float>(n - 4)),
-                          equatorGap * (1 - 1e-4f))
-                    << what;
-            }
-        }
-        auto plain = meshes::sphere(1, segments, segments / 2);
-        // Fewer triangles; a quarter fewer or more once the rows have room to shrink.
-        EXPECT_LT(m->indices.size() * (segments >= 24 ? 5 : 1),
-                  plain->indices.size() * (segments >= 24 ? 4 : 1))
-            << segments;
-    }
 }
 
 TEST(Primitives, BadSizesGiveSmallMeshesNotCrashes) {
