@@ -197,7 +197,7 @@ struct SceneRun {
 };
 
 // kind: 0 the reference, 1 the game scene in play, 2 the game scene under its game-over panel.
-std::unique_ptr<SceneRun> makeScene(int kind, std::int64_t msaa, const GlContext& context,
+std::unique_ptr<SceneRun> makeScene(int kind, std::int64_t msaa, GlContext& context,
                                     std::string& error) {
     auto run = std::make_unique<SceneRun>();
     EngineConfig config;
@@ -221,7 +221,7 @@ std::unique_ptr<SceneRun> makeScene(int kind, std::int64_t msaa, const GlContext
         run->game->build();
     }
     for (int i = 0; i < kWarmUpFrames; ++i)
-        run->timedFrame(const_cast<GlContext&>(context));
+        run->timedFrame(context);
     return run;
 }
 
