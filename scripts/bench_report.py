@@ -437,6 +437,40 @@ def counter(b, key, fmt="{:.1f}"):
     return fmt.format(b[key]) if key in b else "–"
 
 
+PHASES = [("update_ms", "update"), ("draw_cpu_ms", "renderer's work"),
+          ("draw_wait_ms", "renderer waiting"), ("finish_ms", "finish and present")]
+
+
+def phase_lines(by_name):
+    """Where each game scene's frame goes on the main thread, beside the reference frames
+    drawn in between (means per frame, so the phases add up)."""
+    lines = []
+    for name, bs in by_name.items():
+        m = re.match(r"BM_(GameScene\w+)/msaa:(-?\d+)", name)
+        if not m or not all(k in bs[-1] for k, _ in PHASES):
+            continue
+        if not lines:
+            lines = ["", "Where the frame goes on the main thread, in ms per frame (means, so the "
+                     "phases add up to the mean frame): the update (game logic and physics), "
+                     "the renderer's own work on the thread and its waits for the rasterizer's "
+                     "threads (until the frame's end), then glFinish and the present. Each game "
+                     "scene beside the reference frames drawn between its own.", "",
+                     "| scene | msaa | " + " | ".join(label for _, label in PHASES) +
+                     " | sum |", "|---|---|" + "---|" * (len(PHASES) + 1)]
+        msaa = int(bs[-1].get("msaa", 0))
+        for label, prefix in ((m.group(1), ""), ("reference, in between", "ref_")):
+            cells, sums = [], [0.0] * len(bs)
+            for key, _ in PHASES:
+                values = [b[prefix + key] for b in bs if prefix + key in b]
+                for i, v in enumerate(values):
+                    sums[i] += v
+                cells.append(span(values, 1, "{:.2f}") if len(values) > 1
+                             else "{:.2f}".format(values[0]))
+            total = span(sums, 1, "{:.2f}") if len(sums) > 1 else "{:.2f}".format(sums[0])
+            lines.append(f"| {label} | {msaa} | " + " | ".join(cells) + f" | {total} |")
+    return lines
+
+
 def render_section(runs, results):
     """The llvmpipe table: one or more runs of bench_render (figures as ranges over them),
     the window path's allocations, the pictures."""
@@ -474,6 +508,7 @@ def render_section(runs, results):
                      f"{b.get('triangles', 0):.0f} | {fig('shaded/pixel', '{:.2f}')} | "
                      f"{fig('reference_ms', '{:.1f}') + ' ms' if 'reference_ms' in b else '–'} | "
                      f"{fig('x_reference', '{:.2f}')} |")
+    lines += phase_lines(by_name)
     lines += window_path_lines(results)
     shots = sorted(p for p in os.listdir(SHOTS) if p.endswith(".png")) if os.path.isdir(SHOTS) else []
     if shots:

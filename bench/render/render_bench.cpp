@@ -20,6 +20,11 @@
 // for and which does not move with the machine's load; a single-sampled picture's copy
 // into the window is drawn, one per pixel), reference_ms (the median of the reference's
 // frames drawn in between) and x_reference (median_ms / reference_ms).
+// Where the frame's wall time goes on this thread, as means per frame (they add up to the
+// mean frame): update_ms (the game's logic and physics, up to the draw), draw_cpu_ms and
+// draw_wait_ms (the renderer's own work on this thread, and its waits for the rasterizer's
+// threads, up to the frame's end), finish_ms (glFinish and the present); ref_update_ms and
+// the rest: the same for the reference frames drawn in between.
 // The game scene runs as the app starts it (the start-up scene first, the sandbox ad
 // network with its banner strip) and as played: after the countdown, a ball thrown every
 // tenth of a second so all six are in the air, the net swinging; once more with the
@@ -174,12 +179,56 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
+// CPU time of this thread so far, in milliseconds.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Added before the renderer, so that its late-frame call marks the end of the update (the
+// renderer draws in its own, next) and its end-of-frame call the end of the drawing.
+class PhaseClock : public System {
+public:
+    explicit PhaseClock(Engine& e) : System(e) {}
+    void lateFrame() override {
+        updateEnd = std::chrono::steady_clock::now();
+        updateEndCpu = threadCpuMs();
+    }
+    void endFrame() override {
+        drawEnd = std::chrono::steady_clock::now();
+        drawEndCpu = threadCpuMs();
+    }
+    std::chrono::steady_clock::time_point updateEnd, drawEnd;
+    double updateEndCpu = 0, drawEndCpu = 0;
+};
+
+// Sums of a scene's frames by phase, in milliseconds (see the counters above).
+struct Phases {
+    double update = 0, drawCpu = 0, drawWait = 0, finish = 0;
+    int frames = 0;
+    void count(benchmark::State& state, const char* prefix) const {
+        const double n = std::max(frames, 1);
+        const std::string p = prefix;
+        state.counters[p + "update_ms"] = update / n;
+        state.counters[p + "draw_cpu_ms"] = drawCpu / n;
+        state.counters[p + "draw_wait_ms"] = drawWait / n;
+        state.counters[p + "finish_ms"] = finish / n;
+    }
+};
+
 // One scene drawn on the shared context: its engine with the GL renderer, and what runs
 // before each of its frames.
 struct SceneRun {
     std::unique_ptr<Engine> engine;
     GlRenderer* renderer = nullptr;
+    PhaseClock* clock = nullptr;
     std::unique_ptr<GameScene> game;
+    Phases phases;
 
     void frame() {
         if (game) game->beforeFrame();
@@ -187,12 +236,22 @@ struct SceneRun {
     }
     // One frame, finished and presented: its wall time in milliseconds.
     double timedFrame(GlContext& context) {
-        auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = std::chrono::steady_clock::now();
         frame();
         glFinish();
         context.swapBuffers();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-            .count();
+        const double ms = msSince(t0);
+        const double update =
+            std::chrono::duration<double, std::milli>(clock->updateEnd - t0).count();
+        const double draw =
+            std::chrono::duration<double, std::milli>(clock->drawEnd - clock->updateEnd).count();
+        const double drawCpu = clock->drawEndCpu - clock->updateEndCpu;
+        phases.update += update;
+        phases.drawCpu += drawCpu;
+        phases.drawWait += draw - drawCpu;
+        phases.finish += ms - update - draw;
+        ++phases.frames;
+        return ms;
     }
 };
 
@@ -208,6 +267,7 @@ std::unique_ptr<SceneRun> makeScene(int kind, std::int64_t msaa, GlContext& cont
     engine.setScreenSize(context.drawableSize());
     GlRendererOptions options;
     options.msaaSamples = static_cast<int>(msaa);  // kMsaaAuto or forced
+    run->clock = &engine.addSystem<PhaseClock>();
     run->renderer = &engine.addSystem<GlRenderer>(options);
     if (!run->renderer->ok()) {
         error = run->renderer->error();
@@ -222,6 +282,7 @@ std::unique_ptr<SceneRun> makeScene(int kind, std::int64_t msaa, GlContext& cont
     }
     for (int i = 0; i < kWarmUpFrames; ++i)
         run->timedFrame(context);
+    run->phases = {};  // the measured frames only
     return run;
 }
 
@@ -306,7 +367,9 @@ void runScene(benchmark::State& state, int kind, const char* name) {
         state.counters["triangles"] = renderer.stats().triangles;
         state.counters["hidden_boxes"] = renderer.stats().hiddenBoxes;
         state.counters["msaa"] = renderer.msaaSamples();
+        measured->phases.count(state, "");
         if (beside) {
+            beside->phases.count(state, "ref_");
             const double besideMedian = percentile(besideMs, 0.5);
             state.counters["reference_ms"] = besideMedian;
             if (besideMedian > 0) state.counters["x_reference"] = median / besideMedian;
