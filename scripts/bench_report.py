@@ -444,30 +444,31 @@ PHASES = [("update_ms", "update"), ("draw_cpu_ms", "renderer's work"),
 def phase_lines(by_name):
     """Where each game scene's frame goes on the main thread, beside the reference frames
     drawn in between (means per frame, so the phases add up)."""
+    def figure(values):
+        return span(values, 1, "{:.2f}") if len(values) > 1 else "{:.2f}".format(values[0])
     lines = []
     for name, bs in by_name.items():
         m = re.match(r"BM_(GameScene\w+)/msaa:(-?\d+)", name)
-        if not m or not all(k in bs[-1] for k, _ in PHASES):
+        if not m:
             continue
-        if not lines:
-            lines = ["", "Where the frame goes on the main thread, in ms per frame (means, so the "
-                     "phases add up to the mean frame): the update (game logic and physics), "
-                     "the renderer's own work on the thread and its waits for the rasterizer's "
-                     "threads (until the frame's end), then glFinish and the present. Each game "
-                     "scene beside the reference frames drawn between its own.", "",
-                     "| scene | msaa | " + " | ".join(label for _, label in PHASES) +
-                     " | sum |", "|---|---|" + "---|" * (len(PHASES) + 1)]
-        msaa = int(bs[-1].get("msaa", 0))
         for label, prefix in ((m.group(1), ""), ("reference, in between", "ref_")):
-            cells, sums = [], [0.0] * len(bs)
-            for key, _ in PHASES:
-                values = [b[prefix + key] for b in bs if prefix + key in b]
-                for i, v in enumerate(values):
-                    sums[i] += v
-                cells.append(span(values, 1, "{:.2f}") if len(values) > 1
-                             else "{:.2f}".format(values[0]))
-            total = span(sums, 1, "{:.2f}") if len(sums) > 1 else "{:.2f}".format(sums[0])
-            lines.append(f"| {label} | {msaa} | " + " | ".join(cells) + f" | {total} |")
+            keys = [prefix + key for key, _ in PHASES]
+            measured = [b for b in bs if all(k in b for k in keys)]
+            if not measured:
+                continue
+            if not lines:
+                lines = ["", "Where the frame goes on the main thread, in ms per frame (means, so "
+                         "the phases add up to the mean frame): the update (game logic and "
+                         "physics), the renderer's own work on the thread and its waits for the "
+                         "rasterizer's threads (until the frame's end), then glFinish and the "
+                         "present. Each game scene beside the reference frames drawn between its "
+                         "own.", "",
+                         "| scene | msaa | " + " | ".join(label for _, label in PHASES) +
+                         " | sum |", "|---|---|" + "---|" * (len(PHASES) + 1)]
+            cells = [figure([b[k] for b in measured]) for k in keys]
+            total = figure([sum(b[k] for k in keys) for b in measured])
+            lines.append(f"| {label} | {int(measured[-1].get('msaa', 0))} | " +
+                         " | ".join(cells) + f" | {total} |")
     return lines
 
 

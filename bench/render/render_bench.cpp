@@ -186,8 +186,9 @@ double threadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-double msSince(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+double msBetween(std::chrono::steady_clock::time_point from,
+                 std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
 // Added before the renderer, so that its late-frame call marks the end of the update (the
@@ -240,11 +241,9 @@ struct SceneRun {
         frame();
         glFinish();
         context.swapBuffers();
-        const double ms = msSince(t0);
-        const double update =
-            std::chrono::duration<double, std::milli>(clock->updateEnd - t0).count();
-        const double draw =
-            std::chrono::duration<double, std::milli>(clock->drawEnd - clock->updateEnd).count();
+        const double ms = msBetween(t0, std::chrono::steady_clock::now());
+        const double update = msBetween(t0, clock->updateEnd);
+        const double draw = msBetween(clock->updateEnd, clock->drawEnd);
         const double drawCpu = clock->drawEndCpu - clock->updateEndCpu;
         phases.update += update;
         phases.drawCpu += drawCpu;
