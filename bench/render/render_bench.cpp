@@ -165,10 +165,11 @@ struct GameScene {
     }
 };
 
-// CPU time of the whole process so far (all threads), in milliseconds.
-double processCpuMs() {
+// CPU time so far in milliseconds: of the whole process (CLOCK_PROCESS_CPUTIME_ID, all
+// threads) or of this thread (CLOCK_THREAD_CPUTIME_ID).
+double cpuClockMs(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
@@ -177,13 +178,6 @@ double percentile(std::vector<double> v, double p) {
     size_t i = static_cast<size_t>(
         std::clamp(p * static_cast<double>(v.size() - 1), 0.0, static_cast<double>(v.size() - 1)));
     return v[i];
-}
-
-// CPU time of this thread so far, in milliseconds.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double msBetween(std::chrono::steady_clock::time_point from,
@@ -198,11 +192,11 @@ public:
     explicit PhaseClock(Engine& e) : System(e) {}
     void lateFrame() override {
         updateEnd = std::chrono::steady_clock::now();
-        updateEndCpu = threadCpuMs();
+        updateEndCpu = cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
     }
     void endFrame() override {
         drawEnd = std::chrono::steady_clock::now();
-        drawEndCpu = threadCpuMs();
+        drawEndCpu = cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
     }
     std::chrono::steady_clock::time_point updateEnd, drawEnd;
     double updateEndCpu = 0, drawEndCpu = 0;
@@ -333,9 +327,9 @@ void runScene(benchmark::State& state, int kind, const char* name) {
                 state.ResumeTiming();
             }
             hr::bench::AllocCounter allocs;
-            const double cpu0 = processCpuMs();
+            const double cpu0 = cpuClockMs(CLOCK_PROCESS_CPUTIME_ID);
             ms.push_back(measured->timedFrame(*context));
-            cpuMs += processCpuMs() - cpu0;
+            cpuMs += cpuClockMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
             allocations += allocs.count();
         }
         const double frames = static_cast<double>(std::max<size_t>(ms.size(), 1));
